@@ -1,0 +1,256 @@
+// The settings store: defaults, run-time overrides, the settings file, unknown keys.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "messages.h"
+#include "settings.h"
+#include "zym/kernel/koFile.h"
+#include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuVar.h"
+
+namespace {
+
+// Read by a static initialiser, as the library snapshots settings when it loads.
+const int mappingsAtLoad = ku_varGetInt(ku_varGet("confGen.topSymMaxSymMappings"));
+
+using Values = std::vector<std::string>;
+
+std::string writeFile(const std::string& leaf, const std::string& text)
+{
+    std::string path = ::testing::TempDir() + "zymvar_" + std::to_string(::getpid()) + "_" + leaf;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// Every test starts and ends with the store as it is on first use.
+class KernelVar : public ::testing::Test {
+protected:
+    void SetUp() override { ku_varReloadForTesting(); }
+    void TearDown() override
+    {
+        ::unsetenv("ZYM_SETTINGS_FILE");
+        ku_varReloadForTesting();
+    }
+};
+
+TEST_F(KernelVar, DefaultsTableIsWellFormed)
+{
+    zt::MessageRecorder messages;
+    std::set<std::string> keys;
+    for (int i = 0; i < ku_varDefaultCount; ++i) {
+        const ku_varDefault& d = ku_varDefaults[i];
+        EXPECT_TRUE(keys.insert(d.key).second) << "duplicate key " << d.key;
+        ku_var* var = ku_varGet(d.key);
+        EXPECT_TRUE(var->known());
+        EXPECT_EQ(var->type(), d.type) << d.key;
+        EXPECT_TRUE(ku_varSetStr(var, d.value)) << d.key << " = " << d.value;
+    }
+    EXPECT_EQ(messages.size(), 0);
+}
+
+TEST_F(KernelVar, DefaultsOfDocumentedKeys)
+{
+    EXPECT_EQ(ku_varGetStr(ku_varGet("forceField.filename")), ku_str("zymff.par"));
+    EXPECT_EQ(ku_varGetInt(ku_varGet("forceField.paramReport")), 0);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("fx.hbondCollisionScaleFactor")), 0.95);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("FunctionMapping.Hydrophobe.Atom.factorNNeighborsAwayFromOSS")), 0.6);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("FunctionMapping.Hydrophobe.Atom.factorOneNeighboringOOrN")), 0.25);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("FunctionMapping.Hydrophobe.Neighbor.numBondLessEqualFromSH")), 1);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("FunctionMapping.Hydrophobe.Neighbor.numBondLessEqualFromOHNH")), 2);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("FunctionMapping.Hydrophobe.Group.HydrophobicityLimit")), 47.0);
+    // The misspelt keys default so that their correctly spelt twins decide.
+    EXPECT_FALSE(ku_varGetBoolean(ku_varGet("FuntionMapping.Hydrophobe.Ring.NoOtherHeavyAtom")));
+    EXPECT_EQ(ku_varGetInt(ku_varGet("FuntionMapping.Hydrophobe.Ring.OtherHeavyAtom")), 1);
+    EXPECT_EQ(ku_varGet("confAnalysis.dbstd")->type(), ku_varType::boolean);
+    EXPECT_EQ(mappingsAtLoad, 1000);
+}
+
+TEST_F(KernelVar, RunTimeOverridesAreSeenByTheNextRead)
+{
+    ku_var* factor = ku_varGet("FunctionMapping.Hydrophobe.Atom.factorOneNeighboringOOrN");
+    ku_varSetFloat(factor, 0.5);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("FunctionMapping.Hydrophobe.Atom.factorOneNeighboringOOrN")), 0.5);
+    ku_var* sh = ku_varGet("FunctionMapping.Hydrophobe.Neighbor.numBondLessEqualFromSH");
+    ku_varSetInt(sh, 2);
+    EXPECT_EQ(ku_varGetInt(sh), 2);
+    ku_var* phase = ku_varGet("forceField.ignorePhase");
+    ku_varSetBoolean(phase, true);
+    EXPECT_TRUE(ku_varGetBoolean(phase));
+    ku_var* name = ku_varGet("forceField.filename");
+    EXPECT_TRUE(ku_varSetStr(name, "/tmp/other.par"));
+    EXPECT_EQ(ku_varGetStr(name), ku_str("/tmp/other.par"));
+    ku_varReset(sh);
+    EXPECT_EQ(ku_varGetInt(sh), 1);
+}
+
+TEST_F(KernelVar, ScopedSettingRestoresTheOldValue)
+{
+    ku_var* cycles = ku_varGet("forceField.dm.cartMinimizationCycles");
+    ku_varSetInt(cycles, 33);
+    {
+        zt::ScopedSetting set("forceField.dm.cartMinimizationCycles", 7);
+        zt::ScopedSetting noPoling("confAnalysis.best.no.poling", true);
+        zt::ScopedSetting ratio("confAnalysis.best.cisPeptideRatio", 0.5);
+        zt::ScopedSetting file("forceField.filename", "x.par");
+        EXPECT_EQ(ku_varGetInt(cycles), 7);
+        EXPECT_TRUE(ku_varGetBoolean(ku_varGet("confAnalysis.best.no.poling")));
+        EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("confAnalysis.best.cisPeptideRatio")), 0.5);
+        EXPECT_EQ(ku_varGetStr(ku_varGet("forceField.filename")), ku_str("x.par"));
+    }
+    EXPECT_EQ(ku_varGetInt(cycles), 33);
+    EXPECT_FALSE(ku_varGetBoolean(ku_varGet("confAnalysis.best.no.poling")));
+    EXPECT_EQ(ku_varGetStr(ku_varGet("forceField.filename")), ku_str("zymff.par"));
+}
+
+TEST_F(KernelVar, ValuesConvertBetweenKinds)
+{
+    ku_var* real = ku_varGet("compare.energyPerFitUnit");
+    ku_varSetFloat(real, 2.75);
+    EXPECT_EQ(ku_varGetInt(real), 2);
+    EXPECT_TRUE(ku_varGetBoolean(real));
+    EXPECT_EQ(ku_varGetStr(real), ku_str("2.75"));
+    ku_varSetFloat(real, -0.9);
+    EXPECT_EQ(ku_varGetInt(real), 0);  // truncated toward zero
+
+    ku_var* integer = ku_varGet("confAnalysis.best.pole.power");
+    ku_varSetFloat(integer, 3.9);
+    EXPECT_EQ(ku_varGetInt(integer), 3);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(integer), 3.0);
+    EXPECT_EQ(ku_varGetStr(integer), ku_str("3"));
+
+    ku_var* boolean = ku_varGet("view.noCenter");
+    ku_varSetInt(boolean, 5);
+    EXPECT_EQ(ku_varGetInt(boolean), 1);
+    EXPECT_EQ(ku_varGetStr(boolean), ku_str("true"));
+    for (const char* text : {"yes", "ON", "True", "1"}) {
+        EXPECT_TRUE(ku_varSetStr(boolean, "false"));
+        EXPECT_TRUE(ku_varSetStr(boolean, text));
+        EXPECT_TRUE(ku_varGetBoolean(boolean)) << text;
+    }
+}
+
+TEST_F(KernelVar, BadTextLeavesTheValueAndSendsAMessage)
+{
+    zt::MessageRecorder messages;
+    ku_var* power = ku_varGet("confAnalysis.best.pole.power");
+    EXPECT_FALSE(ku_varSetStr(power, "2.5"));
+    EXPECT_FALSE(ku_varSetStr(ku_varGet("view.noCenter"), "maybe"));
+    EXPECT_EQ(ku_varGetInt(power), 2);
+    EXPECT_EQ(messages.values("KUBadSettingValue"), (Values{"confAnalysis.best.pole.power", "2.5"}));
+    EXPECT_EQ(messages.count("KUBadSettingValue"), 2);
+}
+
+TEST_F(KernelVar, UnknownKeyAnswersZeroAndWarnsAtEachRead)
+{
+    zt::MessageRecorder messages;
+    EXPECT_EQ(ku_varFind("no.such.key"), nullptr);
+    ku_var* var = ku_varGet("no.such.key");
+    ASSERT_NE(var, nullptr);
+    EXPECT_FALSE(var->known());
+    EXPECT_EQ(ku_varGetInt(var), 0);
+    EXPECT_EQ(ku_varGetFloat(var), 0.0);
+    EXPECT_FALSE(ku_varGetBoolean(var));
+    EXPECT_EQ(ku_varGetStr(var), ku_str(""));
+    EXPECT_EQ(ku_varGet("no.such.key"), var);
+    ASSERT_EQ(messages.count("KUUnknownSetting"), 2);
+    const ku_msgRecord* r = messages.find("KUUnknownSetting");
+    EXPECT_EQ(r->project, 0);
+    EXPECT_EQ(r->msgClass, 0);
+    EXPECT_EQ(r->values, Values{"no.such.key"});
+}
+
+TEST_F(KernelVar, NullSettingIsAProgrammingError)
+{
+    ko_stderr->captureBegin();
+    std::string text;
+    try {
+        ku_varGetInt(nullptr);
+    } catch (PROTECTEXCEPTION& e) {
+        text = e.text();
+    }
+    ko_stderr->captureEnd();
+    EXPECT_EQ(text, "ku_varGetInt: null setting");
+}
+
+TEST_F(KernelVar, SettingsFileSetsGoodLinesAndReportsBadOnes)
+{
+    const std::vector<std::string> lines = {
+        "# a comment",
+        "   # an indented comment",
+        "",
+        "confGen.topSymMaxSymMappings = 77",
+        "forceField.filename = \"/data/my ff.par\"",
+        "view.noCenter=yes",
+        "no equals sign here",
+        " = no key",
+        "not.a.known.key = 3",
+        "confGen.minTopPolingLength = four",
+        "confGen.topSymRmsTol =   0.25   ",
+    };
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    std::string path = writeFile("lines.cfg", text);
+
+    zt::MessageRecorder messages;
+    EXPECT_EQ(ku_varReadFile(path.c_str()), 4);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confGen.topSymMaxSymMappings")), 77);
+    EXPECT_EQ(ku_varGetStr(ku_varGet("forceField.filename")), ku_str("/data/my ff.par"));
+    EXPECT_TRUE(ku_varGetBoolean(ku_varGet("view.noCenter")));
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("confGen.topSymRmsTol")), 0.25);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confGen.minTopPolingLength")), 4);  // unchanged
+    EXPECT_EQ(messages.identifiers(), (Values{"KUSettingsFileBadLine", "KUSettingsFileBadLine",
+                                              "KUSettingsFileUnknownKey", "KUSettingsFileBadValue"}));
+    EXPECT_EQ(messages.values("KUSettingsFileBadLine", 0), (Values{path, "7", "no equals sign here"}));
+    EXPECT_EQ(messages.values("KUSettingsFileBadLine", 1), (Values{path, "8", "= no key"}));
+    EXPECT_EQ(messages.values("KUSettingsFileUnknownKey"), (Values{path, "9", "not.a.known.key"}));
+    EXPECT_EQ(messages.values("KUSettingsFileBadValue"),
+              (Values{path, "10", "confGen.minTopPolingLength", "four"}));
+    std::remove(path.c_str());
+
+    messages.clear();
+    EXPECT_EQ(ku_varReadFile("/nonexistent/zym.cfg"), -1);
+    EXPECT_EQ(messages.values("KUSettingsFileMissing"), Values{"/nonexistent/zym.cfg"});
+}
+
+TEST_F(KernelVar, EnvironmentFileIsAppliedOnFirstUse)
+{
+    std::string path = writeFile("reload.cfg", "forceField.paramReport = 1\nconfAnalysis.dbstd = true\n");
+    ::setenv("ZYM_SETTINGS_FILE", path.c_str(), 1);
+    ku_varSetInt(ku_varGet("confAnalysis.best.cg.factor"), 9);
+    ku_varReloadForTesting();
+    EXPECT_EQ(ku_varGetInt(ku_varGet("forceField.paramReport")), 1);
+    EXPECT_TRUE(ku_varGetBoolean(ku_varGet("confAnalysis.dbstd")));
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.cg.factor")), 1);  // overrides are dropped
+    ::unsetenv("ZYM_SETTINGS_FILE");
+    ku_varReloadForTesting();
+    EXPECT_EQ(ku_varGetInt(ku_varGet("forceField.paramReport")), 0);
+    std::remove(path.c_str());
+}
+
+// A fresh process started with ZYM_SETTINGS_FILE sees the file's values already
+// in the settings read by static initialisers.
+TEST(KernelVarDeathTest, SettingsFileSteersLoadTimeSnapshots)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string path = writeFile("load.cfg", "confGen.topSymMaxSymMappings = 12\n");
+    ::setenv("ZYM_SETTINGS_FILE", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "snapshot %d, now %d\n", mappingsAtLoad,
+                         ku_varGetInt(ku_varGet("confGen.topSymMaxSymMappings")));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "snapshot 12, now 12");
+    ::unsetenv("ZYM_SETTINGS_FILE");
+    std::remove(path.c_str());
+}
+
+}  // namespace
