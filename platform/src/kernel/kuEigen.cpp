@@ -1,6 +1,7 @@
 #include "zym/kernel/kuEigen.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -99,11 +100,20 @@ std::vector<int> orderByMagnitude(const double* values, int n)
     return idx;
 }
 
+// Four running sums: the additions do not wait on one another (the order is fixed,
+// so the result is the same everywhere).
 double dot(const double* x, const double* y, int n)
 {
-    double s = 0.0;
-    for (int i = 0; i < n; ++i) s += x[i] * y[i];
-    return s;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += x[i] * y[i];
+        s1 += x[i + 1] * y[i + 1];
+        s2 += x[i + 2] * y[i + 2];
+        s3 += x[i + 3] * y[i + 3];
+    }
+    for (; i < n; ++i) s0 += x[i] * y[i];
+    return (s0 + s1) + (s2 + s3);
 }
 
 // Deterministic start vector number j (splitmix64 values in [-1, 1)).
@@ -152,49 +162,78 @@ void orthonormalise(double* X, int n, int p, int& fresh)
     }
 }
 
-// Leading k eigenpairs of the symmetric n x n matrix A by subspace iteration with a
-// block of p >= k vectors. Writes unit vectors (k x n) and values (k).
+// Z = A X for the m columns of X (length n each): one pass over the rows of A.
+void multiply(const double* A, int n, const double* X, int m, double* Z)
+{
+    for (int i = 0; i < n; ++i) {
+        const double* row = A + static_cast<std::size_t>(i) * n;
+        for (int j = 0; j < m; ++j) Z[static_cast<std::size_t>(j) * n + i] = dot(row, X + static_cast<std::size_t>(j) * n, n);
+    }
+}
+
+// Leading k eigenpairs of the symmetric n x n matrix A by block power iteration
+// with a block X of p >= k orthonormal vectors. Each step takes the Rayleigh-Ritz
+// pairs of A in span{X, A X} (at most 2p vectors) and keeps the p of largest
+// magnitude as the next block. Looking at A X next to X makes the step exact for
+// eigenvalues of equal magnitude and opposite sign (+l, -l), on which a plain power
+// step makes no progress. Writes unit vectors (k x n) and values (k).
 void subspaceIteration(const double* A, int n, int k, int p, double tol, double* vecs, double* vals)
 {
-    std::vector<double> X(static_cast<std::size_t>(n) * p), Z(X.size()), U(X.size()), GU(X.size());
-    std::vector<double> H(static_cast<std::size_t>(p) * p), W(H.size()), theta(static_cast<std::size_t>(p));
+    const std::size_t N = static_cast<std::size_t>(n);
+    const int m2 = 2 * p;
+    std::vector<double> X(N * p), Q(N * m2), W(N * m2), U(N * p), GU(N * p);
+    std::vector<double> H(static_cast<std::size_t>(m2) * m2), S(H.size()), theta(static_cast<std::size_t>(m2));
     int fresh = 0;
-    for (int j = 0; j < p; ++j) startVector(&X[static_cast<std::size_t>(j) * n], n, j);
+    for (int j = 0; j < p; ++j) startVector(&X[j * N], n, j);
     orthonormalise(X.data(), n, p, fresh);
 
-    const int maxIterations = 2000;
+    const int maxIterations = 1000;
     for (int it = 0;; ++it) {
-        // Z = A X.
+        // Basis Q = [X, the part of A X outside span X]; W = A Q.
+        std::copy(X.begin(), X.end(), Q.begin());
+        multiply(A, n, X.data(), p, W.data());
+        int m = p;
         for (int j = 0; j < p; ++j) {
-            const double* xj = &X[static_cast<std::size_t>(j) * n];
-            double* zj = &Z[static_cast<std::size_t>(j) * n];
-            for (int i = 0; i < n; ++i) zj[i] = dot(A + static_cast<std::size_t>(i) * n, xj, n);
+            double* q = &Q[m * N];
+            std::copy(&W[j * N], &W[j * N] + N, q);
+            const double before = std::sqrt(dot(q, q, n));
+            for (int pass = 0; pass < 2; ++pass)
+                for (int c = 0; c < m; ++c) {
+                    const double r = dot(&Q[c * N], q, n);
+                    for (int i = 0; i < n; ++i) q[i] -= r * Q[c * N + i];
+                }
+            const double norm = std::sqrt(dot(q, q, n));
+            if (!(norm > 1e-10 * before)) continue;  // already inside the basis
+            for (int i = 0; i < n; ++i) q[i] /= norm;
+            ++m;
         }
-        // Rayleigh-Ritz: H = X^T A X, H = W diag(theta) W^T.
-        for (int a = 0; a < p; ++a)
-            for (int b = a; b < p; ++b) {
-                const double h = 0.5 * (dot(&X[static_cast<std::size_t>(a) * n], &Z[static_cast<std::size_t>(b) * n], n) +
-                                        dot(&X[static_cast<std::size_t>(b) * n], &Z[static_cast<std::size_t>(a) * n], n));
-                H[a * p + b] = H[b * p + a] = h;
-            }
-        jacobi(p, H.data(), W.data());
-        for (int a = 0; a < p; ++a) theta[a] = H[a * p + a];
-        const std::vector<int> order = orderByMagnitude(theta.data(), p);
+        if (m > p) multiply(A, n, &Q[p * N], m - p, &W[p * N]);
 
-        // Ritz vectors U = X W and their images GU = Z W, in magnitude order.
-        for (int m = 0; m < p; ++m) {
-            const int col = order[m];
-            double* u = &U[static_cast<std::size_t>(m) * n];
-            double* gu = &GU[static_cast<std::size_t>(m) * n];
-            for (int i = 0; i < n; ++i) u[i] = gu[i] = 0.0;
-            for (int a = 0; a < p; ++a) {
-                const double w = W[a * p + col];
+        // Rayleigh-Ritz: H = Q^T A Q = S diag(theta) S^T.
+        for (int a = 0; a < m; ++a)
+            for (int b = a; b < m; ++b) {
+                const double h = 0.5 * (dot(&Q[a * N], &W[b * N], n) + dot(&Q[b * N], &W[a * N], n));
+                H[a * m + b] = H[b * m + a] = h;
+            }
+        jacobi(m, H.data(), S.data());
+        for (int a = 0; a < m; ++a) theta[a] = H[a * m + a];
+        const std::vector<int> order = orderByMagnitude(theta.data(), m);
+
+        // The p leading Ritz vectors U = Q S and their images GU = W S.
+        for (int r = 0; r < p; ++r) {
+            const int col = order[r];
+            double* u = &U[r * N];
+            double* gu = &GU[r * N];
+            std::fill(u, u + N, 0.0);
+            std::fill(gu, gu + N, 0.0);
+            for (int a = 0; a < m; ++a) {
+                const double w = S[a * m + col];
                 if (w == 0.0) continue;
-                const double* xa = &X[static_cast<std::size_t>(a) * n];
-                const double* za = &Z[static_cast<std::size_t>(a) * n];
+                const double* qa = &Q[a * N];
+                const double* wa = &W[a * N];
                 for (int i = 0; i < n; ++i) {
-                    u[i] += w * xa[i];
-                    gu[i] += w * za[i];
+                    u[i] += w * qa[i];
+                    gu[i] += w * wa[i];
                 }
             }
         }
@@ -202,31 +241,29 @@ void subspaceIteration(const double* A, int n, int k, int p, double tol, double*
         bool converged = scale == 0.0;
         if (!converged) {
             double worst = 0.0;
-            for (int m = 0; m < k; ++m) {
-                const double t = theta[order[m]];
-                const double* u = &U[static_cast<std::size_t>(m) * n];
-                const double* gu = &GU[static_cast<std::size_t>(m) * n];
-                double r = 0.0;
+            for (int r = 0; r < k; ++r) {
+                const double t = theta[order[r]];
+                double e2 = 0.0;
                 for (int i = 0; i < n; ++i) {
-                    const double e = gu[i] - t * u[i];
-                    r += e * e;
+                    const double e = GU[r * N + i] - t * U[r * N + i];
+                    e2 += e * e;
                 }
-                if (r > worst) worst = r;
+                if (e2 > worst) worst = e2;
             }
             converged = std::sqrt(worst) <= tol * scale;
         }
         if (converged || it + 1 >= maxIterations) {
-            for (int m = 0; m < k; ++m) {
-                vals[m] = theta[order[m]];
-                const double* u = &U[static_cast<std::size_t>(m) * n];
+            for (int r = 0; r < k; ++r) {
+                vals[r] = theta[order[r]];
+                const double* u = &U[r * N];
                 double norm = std::sqrt(dot(u, u, n));
                 if (!(norm > 0.0)) norm = 1.0;
-                for (int i = 0; i < n; ++i) vecs[static_cast<std::size_t>(m) * n + i] = u[i] / norm;
+                for (int i = 0; i < n; ++i) vecs[r * N + i] = u[i] / norm;
             }
             return;
         }
-        // Next block: the images of the Ritz vectors, orthonormalised.
-        X.swap(GU);
+        // The leading Ritz vectors are the next block (re-orthonormalised against drift).
+        X.swap(U);
         orthonormalise(X.data(), n, p, fresh);
     }
 }
@@ -277,7 +314,7 @@ void ku_powerMethodForEigenValues(ku_MatrixT<double>& G, int order, int count, d
     }
 
     std::vector<double> vecs(static_cast<std::size_t>(count) * n), vals(static_cast<std::size_t>(count));
-    if (n <= 48) {
+    if (n <= 20) {
         std::vector<double> v(A.size());
         jacobi(n, A.data(), v.data());
         std::vector<double> diag(static_cast<std::size_t>(n));
@@ -290,8 +327,10 @@ void ku_powerMethodForEigenValues(ku_MatrixT<double>& G, int order, int count, d
     } else {
         if (!(tol >= 1e-12)) tol = 1e-12;
         if (tol > 1e-2) tol = 1e-2;
-        int p = 2 * count + 8;
-        if (p > n) p = n;
+        // Block size: the wanted pairs and a few more, whose magnitudes set the
+        // convergence rate |l(p+1) / l(count)|.
+        int p = count + 5;
+        if (2 * p > n) p = n / 2 > count ? n / 2 : count;
         subspaceIteration(A.data(), n, count, p, tol, vecs.data(), vals.data());
     }
 
