@@ -35,6 +35,24 @@ inline db_Measure* db_vEdgeMeasure(db_Edge* edge)
 inline db_Geom* db_vConfGeom(db_Conf* conf) { return conf && conf->objKind() == db_kGeom ? static_cast<db_Geom*>(conf) : nullptr; }
 inline db_Flat* db_vConfFlat(db_Conf* conf) { return conf && conf->objKind() == db_kFlat ? static_cast<db_Flat*>(conf) : nullptr; }
 
+// Const forms of the views.
+inline const db_Atom* db_vNodeAtom(const db_Node* node)
+{
+    return node && node->objKind() == db_kAtom ? static_cast<const db_Atom*>(node) : nullptr;
+}
+inline const db_Bond* db_vEdgeBond(const db_Edge* edge)
+{
+    return edge && edge->objKind() == db_kBond ? static_cast<const db_Bond*>(edge) : nullptr;
+}
+inline const db_Geom* db_vConfGeom(const db_Conf* conf)
+{
+    return conf && conf->objKind() == db_kGeom ? static_cast<const db_Geom*>(conf) : nullptr;
+}
+inline const db_Flat* db_vConfFlat(const db_Conf* conf)
+{
+    return conf && conf->objKind() == db_kFlat ? static_cast<const db_Flat*>(conf) : nullptr;
+}
+
 inline db_Node* db_vObjNode(db_Obj* obj) { return db_kindIn(obj, db_kNode, db_kNodeEnd) ? static_cast<db_Node*>(obj) : nullptr; }
 inline db_Edge* db_vObjEdge(db_Obj* obj) { return db_kindIn(obj, db_kEdge, db_kEdgeEnd) ? static_cast<db_Edge*>(obj) : nullptr; }
 inline db_Conf* db_vObjConf(db_Obj* obj) { return db_kindIn(obj, db_kConf, db_kConfEnd) ? static_cast<db_Conf*>(obj) : nullptr; }

@@ -102,7 +102,11 @@ public:
     db_Flat* nextFlat(const db_Flat* flat) const;
     // Every conformation that belongs to the fragment, listed or not (no particular order).
     int ownedConfsSize() const { return static_cast<int>(owned_.size()); }
-    db_Conf* ownedConf(int i) const { return owned_.at(static_cast<size_t>(i)); }
+    db_Conf* ownedConf(int i) const
+    {
+        if (static_cast<unsigned>(i) >= owned_.size()) boundsViolation();
+        return owned_[static_cast<size_t>(i)];
+    }
 
     // The 3D geometry and the 2D layout the fragment designates as its own. The
     // first geometry (layout) made by du_caFragGeom (du_caFragFlat) becomes it when
@@ -189,7 +193,11 @@ public:
     // Takes a fragment out of the compound without deleting it; the caller owns it.
     void removeFrag(db_Frag* frag);
     int fragsSize() const { return static_cast<int>(frags_.size()); }
-    db_Frag* frag(int i) const { return frags_.at(static_cast<size_t>(i)); }
+    db_Frag* frag(int i) const
+    {
+        if (static_cast<unsigned>(i) >= frags_.size()) ku_errFail("bounds violation");
+        return frags_[static_cast<size_t>(i)];
+    }
     db_Frag* firstFrag() const { return frags_.empty() ? nullptr : frags_.front(); }
     db_Frag* nextFrag(const db_Frag* frag) const;
 
@@ -227,7 +235,11 @@ public:
     // Takes a compound out without deleting it.
     void removeCompound(db_Compound* compound);
     int compoundsSize() const { return static_cast<int>(compounds_.size()); }
-    db_Compound* compound(int i) const { return compounds_.at(static_cast<size_t>(i)); }
+    db_Compound* compound(int i) const
+    {
+        if (static_cast<unsigned>(i) >= compounds_.size()) ku_errFail("bounds violation");
+        return compounds_[static_cast<size_t>(i)];
+    }
     db_Compound* firstCompound() const { return compounds_.empty() ? nullptr : compounds_.front(); }
     db_Compound* nextCompound(const db_Compound* compound) const;
 
