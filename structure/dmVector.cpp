@@ -84,18 +84,6 @@ double dmi_vectorLength(double x, double y, double z) { return ku_sqrt(x * x + y
 
 namespace {
 
-class ScopedBit {
-public:
-    ScopedBit() : bit_(db_Obj::allocUBit()) {}
-    ~ScopedBit() { db_Obj::freeUBit(bit_); }
-    ScopedBit(const ScopedBit&) = delete;
-    ScopedBit& operator=(const ScopedBit&) = delete;
-    db_UBit get() const { return bit_; }
-
-private:
-    db_UBit bit_;
-};
-
 struct Frame {
     db_Atom* atom = nullptr;
     int pos = 0;
@@ -156,8 +144,8 @@ void dm_getAtomMoveList(db_Frag* frag, db_Atom* root, db_Bond* bond, int limit, 
     db_Atom* other = db_oOtherAtomBond(bond, root);
     if (!other || root->frag() != frag) DM_VECTOR_FAIL();
 
-    ScopedBit atomBit;
-    ScopedBit bondBit;
+    db_ScopedUBit atomBit;
+    db_ScopedUBit bondBit;
     const db_UBit ab = atomBit.get(), bb = bondBit.get();
     frag->setAtomBits(ab, false);
     frag->setBondBits(bb, false);

@@ -18,19 +18,6 @@
 
 namespace {
 
-// An object bit held for the extent of a scope (freed on every way out).
-class ScopedBit {
-public:
-    ScopedBit() : bit_(db_Obj::allocUBit()) {}
-    ~ScopedBit() { db_Obj::freeUBit(bit_); }
-    ScopedBit(const ScopedBit&) = delete;
-    ScopedBit& operator=(const ScopedBit&) = delete;
-    db_UBit get() const { return bit_; }
-
-private:
-    db_UBit bit_;
-};
-
 // One frame of an explicit depth-first stack: the node and the position in its
 // edge list of the next edge to look at.
 struct Frame {
@@ -105,8 +92,8 @@ bool bondedNeighbours(const db_Atom* a, const db_Atom* b, db_Atom*& x, db_Atom*&
 void bfsDepths(db_Frag* frag, db_Atom* start, int d0, ku_VecT<db_Atom*>& parents, ku_VecT<int>& depths,
                ku_VecT<db_Atom*>& queue)
 {
-    ScopedBit atomBit;
-    ScopedBit bondBit;
+    db_ScopedUBit atomBit;
+    db_ScopedUBit bondBit;
     frag->setAtomBits(atomBit.get(), false);
     frag->setBondBits(bondBit.get(), false);
 
@@ -345,8 +332,8 @@ void dm_markCutEdges(db_Frag* frag, db_Node* node, db_UBit cutBit)
     if (!node) ku_err::ku_assertFail("dm_markCutEdges: nil node passed!");
     if (node->frag() != frag) DM_TOPOL_FAIL();
 
-    ScopedBit nodeBit;
-    ScopedBit edgeBit;
+    db_ScopedUBit nodeBit;
+    db_ScopedUBit edgeBit;
     const db_UBit nb = nodeBit.get(), eb = edgeBit.get();
     frag->setNodeBits(nb, false);
     frag->setEdgeBits(eb, false);

@@ -5,15 +5,7 @@
 #include <string>
 
 #include "zym/db/db.h"
-
-namespace {
-[[noreturn]] void assertText(const char* who, const char* what)
-{
-    std::string text(who);
-    text += what;
-    ku_err::ku_assertFail(text.c_str());
-}
-}  // namespace
+#include "dbAssert.h"
 
 // --- db_Frag: lifetime -------------------------------------------------------------
 
@@ -53,7 +45,7 @@ void db_Frag::boundsViolation() { ku_errFail("bounds violation"); }
 
 void db_Frag::foreignObject(const char* who)
 {
-    assertText(who, ": null object, or one of another fragment\n");
+    db_assertText(who, ": null object, or one of another fragment\n");
 }
 
 // --- nodes and edges -----------------------------------------------------------------

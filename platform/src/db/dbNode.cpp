@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zym/db/dbFrag.h"
+#include "dbAssert.h"
 
 // --- db_EdgeList -----------------------------------------------------------------
 
@@ -32,15 +33,6 @@ void db_EdgeList::erase(int pos)
 }
 
 // --- db_Node ---------------------------------------------------------------------
-
-namespace {
-[[noreturn]] void assertText(const char* who, const char* what)
-{
-    std::string text(who);
-    text += what;
-    ku_err::ku_assertFail(text.c_str());
-}
-}  // namespace
 
 db_Node::~db_Node()
 {
@@ -83,15 +75,15 @@ void db_Node::renumberEdgesFrom(int pos)
 
 void db_Node::linkEdge(db_Edge* edge, db_Edge* prev, int end, const char* who)
 {
-    if (!edge) assertText(who, ": Null edge passed\n");
+    if (!edge) db_assertText(who, ": Null edge passed\n");
     db_Node*& slot = end == 1 ? edge->node1_ : edge->node2_;
-    if (slot) assertText(who, ": the edge already has that node\n");
+    if (slot) db_assertText(who, ": the edge already has that node\n");
     db_Node* other = end == 1 ? edge->node2_ : edge->node1_;
-    if (other == this) assertText(who, ": an edge cannot join a node to itself\n");
+    if (other == this) db_assertText(who, ": an edge cannot join a node to itself\n");
     int pos = edges_.size();
     if (prev) {
         int p = edgePosition(prev);
-        if (p < 0) assertText(who, ": predecessor does not touch the node\n");
+        if (p < 0) db_assertText(who, ": predecessor does not touch the node\n");
         pos = p + 1;
     }
     slot = this;
@@ -101,10 +93,10 @@ void db_Node::linkEdge(db_Edge* edge, db_Edge* prev, int end, const char* who)
 
 void db_Node::unlinkEdge(db_Edge* edge, int end, const char* who)
 {
-    if (!edge) assertText(who, ": Null edge passed\n");
+    if (!edge) db_assertText(who, ": Null edge passed\n");
     db_Node*& slot = end == 1 ? edge->node1_ : edge->node2_;
     int& posField = end == 1 ? edge->pos1_ : edge->pos2_;
-    if (slot != this) assertText(who, ": the edge does not have this node at that end\n");
+    if (slot != this) db_assertText(who, ": the edge does not have this node at that end\n");
     int pos = posField;
     slot = nullptr;
     posField = -1;

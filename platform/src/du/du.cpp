@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "../db/dbAssert.h"
+
 namespace {
 [[noreturn]] void nullArg(const char* who, const char* what)
 {
@@ -12,13 +14,6 @@ namespace {
     text += ": Null ";
     text += what;
     text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
-
-[[noreturn]] void assertText(const char* who, const char* what)
-{
-    std::string text(who);
-    text += what;
     ku_err::ku_assertFail(text.c_str());
 }
 
@@ -186,8 +181,8 @@ db_Bond* du_addBond(db_Frag* frag, db_Atom* a, db_Atom* b)
 {
     if (!frag) nullArg("du_addBond", "frag");
     if (!a || !b) nullArg("du_addBond", "atom");
-    if (a->frag() != frag || b->frag() != frag) assertText("du_addBond", ": atom of another fragment\n");
-    if (a == b) assertText("du_addBond", ": an atom cannot be bonded to itself\n");
+    if (a->frag() != frag || b->frag() != frag) db_assertText("du_addBond", ": atom of another fragment\n");
+    if (a == b) db_assertText("du_addBond", ": an atom cannot be bonded to itself\n");
     db_Bond* bond = new db_Bond;
     bond->setCode(100);
     frag->addEdge(bond, frag->edgesSize());
@@ -208,8 +203,8 @@ db_Measure* du_addMeasure(db_Frag* frag, db_Node* a, db_Node* b, double length)
 {
     if (!frag) nullArg("du_addMeasure", "frag");
     if (!a || !b) nullArg("du_addMeasure", "node");
-    if (a->frag() != frag || b->frag() != frag) assertText("du_addMeasure", ": node of another fragment\n");
-    if (a == b) assertText("du_addMeasure", ": a node cannot be measured against itself\n");
+    if (a->frag() != frag || b->frag() != frag) db_assertText("du_addMeasure", ": node of another fragment\n");
+    if (a == b) db_assertText("du_addMeasure", ": a node cannot be measured against itself\n");
     db_Measure* m = new db_Measure(length);
     frag->addEdge(m, frag->edgesSize());
     a->addFirstEdge(m, nullptr);
@@ -230,7 +225,7 @@ db_Geom* du_caFragGeom(db_Geom* source, db_Conf* after)
 {
     if (!source) nullArg("du_caFragGeom", "geom");
     db_Frag* frag = source->frag();
-    if (!frag) assertText("du_caFragGeom", ": the geometry has no fragment\n");
+    if (!frag) db_assertText("du_caFragGeom", ": the geometry has no fragment\n");
     db_Geom* geom = new db_Geom(frag);
     copyGeomFields(source, geom);
     frag->addGeom(geom, after);
@@ -302,7 +297,7 @@ void du_dkFragGeom(db_Geom*& geom) { du_deleteGeom(geom, 1); }
 
 void du_dkFragGeom(db_Frag* frag, db_Geom*& geom)
 {
-    if (geom && geom->frag() != frag) assertText("du_dkFragGeom", ": geometry of another fragment\n");
+    if (geom && geom->frag() != frag) db_assertText("du_dkFragGeom", ": geometry of another fragment\n");
     du_deleteGeom(geom, 1);
 }
 
@@ -318,7 +313,7 @@ db_Geom* du_copyGeom(db_Frag* src, db_Frag* dst, db_Geom* g)
 {
     if (!src || !dst) nullArg("du_copyGeom", "frag");
     if (!g) nullArg("du_copyGeom", "geom");
-    if (g->frag() != src) assertText("du_copyGeom", ": geometry of another fragment\n");
+    if (g->frag() != src) db_assertText("du_copyGeom", ": geometry of another fragment\n");
     db_Geom* copy = new db_Geom(dst);
     copyGeomFields(g, copy);
     copy->setName(g->name());
@@ -427,7 +422,7 @@ void checkAtomConf(const char* who, const db_Atom* atom, const db_Conf* conf)
 {
     if (!atom) nullArg(who, "atom");
     if (!conf) nullArg(who, "conf");
-    if (!atom->frag() || atom->frag() != conf->frag()) assertText(who, ": atom and conformation of different fragments\n");
+    if (!atom->frag() || atom->frag() != conf->frag()) db_assertText(who, ": atom and conformation of different fragments\n");
 }
 }  // namespace
 

@@ -122,4 +122,18 @@ private:
 // null object, "db_rClassUBit: null bit handle passed\n" for a null or empty handle.
 void db_rClassUBit(db_Obj* obj, bool value, db_UBit* bit);
 
+// An object bit held for the extent of a scope: allocated on construction and
+// freed on every way out, exceptions included.
+class db_ScopedUBit {
+public:
+    db_ScopedUBit() : bit_(db_Obj::allocUBit()) {}
+    ~db_ScopedUBit() { db_Obj::freeUBit(bit_); }
+    db_ScopedUBit(const db_ScopedUBit&) = delete;
+    db_ScopedUBit& operator=(const db_ScopedUBit&) = delete;
+    db_UBit get() const { return bit_; }
+
+private:
+    db_UBit bit_;
+};
+
 #endif
