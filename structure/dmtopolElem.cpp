@@ -13,6 +13,7 @@
 #include "dmIdealGeom.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
+#include "zym/du/duVisProp.h"
 #include "zym/kernel/kuErr.h"
 
 namespace {
@@ -618,6 +619,29 @@ short dm_HydrogenIsImportant(db_Atom* atom)
         }
     }
     return 0;
+}
+
+void dm_setImportantHydrogenOn(db_ConfInst* inst, db_Atom* atom)
+{
+    needAtom(atom, "dm_setImportantHydrogenOn: Null Atom!\n");
+    if (!inst) ku_err::ku_assertFail("dm_setImportantHydrogenOn: Null ConfInst!\n");
+    const bool layout = db_vConfFlat(db_oConfConfInst(inst)) != nullptr;
+    if (dm_HydrogenIsImportant(atom)) {
+        du_setConfInstHydrogenOn(inst, atom);
+        if (layout) du_rConfInstNodeAtomStyle(inst, atom, db_VisPropAtomStyleName, 3);
+        for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) du_setConfInstHydrogenBondOn(inst, b);
+        return;
+    }
+    if (!isHydrogen(atom) || !layout) return;
+    int value = 0;
+    if (du_findVisObjOnOffValue(inst, db_VisPropHydrogenDisplayName, value) && value == 0) {
+        du_rConfInstNodeAtomStyle(inst, atom, db_VisPropAtomStyleName, 3);
+        return;
+    }
+    if (du_findConfInstVisObjOnOffValue(inst, atom, db_VisPropHydrogenDisplayName, value) && value == 0) {
+        du_rConfInstNodeAtomStyle(inst, atom, db_VisPropAtomStyleName, 3);
+        for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) du_setConfInstHydrogenBondOn(inst, b);
+    }
 }
 
 int dm_sAtomHBondHydrogens(db_Atom* atom)

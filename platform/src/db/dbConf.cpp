@@ -1,4 +1,5 @@
 #include "zym/db/dbConf.h"
+#include "zym/db/dbVisProp.h"
 
 #include <algorithm>
 #include <string>
@@ -120,6 +121,8 @@ db_ConfInst::db_ConfInst(db_Conf* conf) : db_Obj(db_kConfInst), conf_(conf)
 
 db_ConfInst::~db_ConfInst()
 {
+    for (db_VisProp* prop : visProps_) delete prop;
+    visProps_.clear();
     if (!conf_) return;
     std::vector<db_ConfInst*>& list = conf_->insts_;
     list.erase(list.begin() + pos_);

@@ -1,4 +1,5 @@
 #include "zym/du/du.h"
+#include "zym/du/duVisProp.h"
 
 #include <cmath>
 #include <string>
@@ -244,22 +245,35 @@ db_Flat* du_caFragFlat(db_Frag* frag, db_Conf* after)
 
 // --- deletion -----------------------------------------------------------------------------------
 
+// Deletes a node with its edges; display properties of all of them go first.
+static void deleteNodeAndEdges(db_Node* node)
+{
+    while (node->edgesSize() > 0) {
+        db_Edge* edge = node->firstEdge();
+        du_forgetVisProps(edge->frag(), edge);
+        delete edge;
+    }
+    du_forgetVisProps(node->frag(), node);
+    delete node;
+}
+
 void du_deleteAtom(db_Atom*& atom)
 {
     if (!atom) return;
-    while (atom->edgesSize() > 0) delete atom->firstEdge();
-    delete atom;
+    deleteNodeAndEdges(atom);
     atom = nullptr;
 }
 
 void du_deleteBond(db_Bond*& bond)
 {
+    if (bond) du_forgetVisProps(bond->frag(), bond);
     delete bond;
     bond = nullptr;
 }
 
 void du_deleteEdge(db_Edge*& edge)
 {
+    if (edge) du_forgetVisProps(edge->frag(), edge);
     delete edge;
     edge = nullptr;
 }
@@ -267,8 +281,7 @@ void du_deleteEdge(db_Edge*& edge)
 void du_deleteNode(db_Node*& node)
 {
     if (!node) return;
-    while (node->edgesSize() > 0) delete node->firstEdge();
-    delete node;
+    deleteNodeAndEdges(node);
     node = nullptr;
 }
 

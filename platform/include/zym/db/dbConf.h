@@ -21,6 +21,7 @@
 
 class db_Frag;
 class db_ConfInst;
+class db_VisProp;
 
 // An atom's CIP chirality in one conformation.
 enum db_ChemPropChirality : unsigned char {
@@ -167,10 +168,15 @@ public:
 
     db_Conf* conf() const { return conf_; }
 
+    // Display properties of this instance (owned), in the order they were set.
+    std::vector<db_VisProp*>& visProps() { return visProps_; }
+    const std::vector<db_VisProp*>& visProps() const { return visProps_; }
+
 private:
     friend class db_Conf;
     db_Conf* conf_ = nullptr;
     int pos_ = -1;
+    std::vector<db_VisProp*> visProps_;
 };
 
 inline db_ConfInst* db_Conf::nextConfInst(const db_ConfInst* inst) const
