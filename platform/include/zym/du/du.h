@@ -126,4 +126,26 @@ void du_rAtomCIPChirality(db_Atom* atom, db_Conf* conf, db_ChemPropChirality cod
 void du_kAtomCIPChirality(db_Atom* atom, db_Conf* conf);
 void du_kAtomCIPChirality(db_Atom* atom);
 
+// --- ring sizes ---------------------------------------------------------------------------------
+
+// Size of the second-smallest ring through the atom, 0 when the atom lies in fewer
+// than two rings. Rings are searched over the bonds whose in-ring flag is set (mark
+// them first): every pair of the atom's ring bonds closes rings through it, the
+// shortest of which runs along the shortest path between the two neighbours that
+// avoids the atom; two distinct shortest paths count as two rings of that size.
+// A fusion atom of naphthalene answers 6, any other atom of it 0 (the ten-membered
+// envelope is a sum of the two small rings, not a ring of its own); the one-atom
+// bridge of norbornane answers 5. An atom of no fragment answers 0.
+int du_findNextSmallestRingSize(db_Atom* atom);
+
+// --- superposition ------------------------------------------------------------------------------
+
+// Moves `moved` onto its best rigid superposition with `reference` (every node,
+// paired by node index; proper rotations only) and answers the RMS deviation of
+// the pairs after the fit. A 2D layout being moved turns in its plane only (about
+// z, with x and y carried), so it stays flat. With flag 0 nothing moves and the
+// RMS is only measured. Null conformations, and conformations of different node
+// counts, are assertions; no nodes answer 0.
+double du_fitGeoms(db_Conf* reference, db_Conf* moved, int flag);
+
 #endif
