@@ -22,6 +22,7 @@
 // cubic bond constant (its conversion takes a square root), non-positive van der
 // Waals radii, and van der Waals well depths of both signs in one file (the default
 // depth is negative; pair depths are combined from magnitudes).
+#include <dlfcn.h>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -463,15 +464,32 @@ struct FileCloser {
 
 // --- entries -------------------------------------------------------------------------------------
 
+namespace {
+// share/zymmodel beside the lib folder that holds this shared library, or "".
+std::string libraryDataDir()
+{
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void*>(&pa_findParameterFile), &info) || !info.dli_fname) return std::string();
+    std::string lib(info.dli_fname);
+    size_t slash = lib.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return lib.substr(0, slash) + "/../share/zymmodel";
+}
+}  // namespace
+
 ku_str pa_findParameterFile(const char* name)
 {
     std::string path;
     if (!ko_expandFileName(name, path) || path.empty()) return ku_str();
     if (path[0] == '/') return ko_tFileExists(path.c_str()) ? ku_str(path) : ku_str();
-    // A relative name: the working directory, then the installed data directory, then
-    // the source tree's data directory (so the file is found from a build tree too).
-    const std::string dirs[] = {std::string(), std::string(ZYM_DATA_DIR_INSTALL), std::string(ZYM_DATA_DIR_BUILD)};
-    for (int i = 0; i < 3; ++i) {
+    // A relative name: the working directory, then the source tree's data directory
+    // (a build tree reads the file it was built with, never a stale installed copy),
+    // then the data directory beside the installed library (share/zymmodel next to
+    // its lib folder, wherever the library was installed), then the data directory
+    // of the configured installation prefix.
+    const std::string dirs[] = {std::string(), std::string(ZYM_DATA_DIR_BUILD), libraryDataDir(),
+                                std::string(ZYM_DATA_DIR_INSTALL)};
+    for (int i = 0; i < 4; ++i) {
         if (i > 0 && dirs[i].empty()) continue;
         const std::string candidate = i == 0 ? path : dirs[i] + "/" + path;
         if (ko_tFileExists(candidate.c_str())) return ku_str(candidate);
@@ -525,8 +543,10 @@ void pa_parseParameters(pa_Header*& header)
                            "\" named by the setting \"" + fileSetting + "\"";
         if (!name.empty() && name.c_str()[0] != '/') {
             text += " (looked for in the working directory";
-            if (*ZYM_DATA_DIR_INSTALL) text += std::string(", ") + ZYM_DATA_DIR_INSTALL;
             if (*ZYM_DATA_DIR_BUILD) text += std::string(", ") + ZYM_DATA_DIR_BUILD;
+            const std::string beside = libraryDataDir();
+            if (!beside.empty()) text += ", " + beside;
+            if (*ZYM_DATA_DIR_INSTALL) text += std::string(", ") + ZYM_DATA_DIR_INSTALL;
             text += ")";
         }
         text += "\n";

@@ -1,0 +1,534 @@
+// The shipped default parameter file against drug-like molecules (tests/data/drugs.txt):
+// read under the default "forceField.filename", every bonded term of every molecule
+// finds a record by exact key or best match and never falls back to the built-in
+// defaults, and the reference lengths of the common bonds are the experimental ones
+// within 3 pm.
+//
+// The molecules are written in a SMILES subset, turned into fixture tokens with
+// explicit hydrogens; the terms are enumerated as the force-field topology does:
+// every bond, the angles at every centre (a linear bend instead at linear centres),
+// an out-of-plane term at trigonal centres with three neighbours, and the dihedrals
+// about every bond whose ends are not linear and have outer atoms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dmElemProps.h"
+#include "dmRingBonds.h"
+#include "fixture.h"
+#include "messages.h"
+#include "pa.h"
+#include "paHeader.h"
+#include "settings.h"
+#include "zym/db/db.h"
+#include "zym/kernel/kuVar.h"
+
+namespace {
+
+// --- the SMILES subset of the molecule table ---------------------------------------------
+
+struct SmilesAtom {
+    std::string symbol;  // element symbol as in the data model ("C", "Cl", "Si")
+    bool aromatic = false;
+    int charge = 0;
+    int hydrogens = -1;  // -1: implicit
+};
+
+struct SmilesBond {
+    int a, b, code;
+};
+
+int bondValue(int code) { return code == 150 ? 1 : code / 100; }
+
+class SmilesParser {
+public:
+    explicit SmilesParser(const std::string& text) : s_(text) {}
+
+    void parse(std::vector<SmilesAtom>& atoms, std::vector<SmilesBond>& bonds)
+    {
+        atoms_ = &atoms;
+        bonds_ = &bonds;
+        while (pos_ < s_.size()) {
+            const char ch = s_[pos_];
+            if (ch == '(') {
+                branches_.push_back(prev_);
+                ++pos_;
+            } else if (ch == ')') {
+                if (branches_.empty()) fail("unbalanced )");
+                prev_ = branches_.back();
+                branches_.pop_back();
+                ++pos_;
+            } else if (ch == '-' || ch == '/' || ch == '\\' || ch == '=' || ch == '#' || ch == ':') {
+                code_ = ch == '=' ? 200 : ch == '#' ? 300 : ch == ':' ? 150 : 100;
+                ++pos_;
+            } else if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '%') {
+                ringClosure();
+            } else if (ch == '[') {
+                bracketAtom();
+            } else {
+                organicAtom();
+            }
+        }
+        if (!open_.empty() || !branches_.empty()) fail("unclosed ring or branch");
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const
+    {
+        throw std::runtime_error("SMILES " + s_ + ": " + what + " at " + std::to_string(pos_));
+    }
+
+    int defaultCode(int a, int b) const { return (*atoms_)[a].aromatic && (*atoms_)[b].aromatic ? 150 : 100; }
+
+    void addAtom(const SmilesAtom& atom)
+    {
+        atoms_->push_back(atom);
+        const int index = static_cast<int>(atoms_->size()) - 1;
+        if (prev_ >= 0) bonds_->push_back({prev_, index, code_ ? code_ : defaultCode(prev_, index)});
+        prev_ = index;
+        code_ = 0;
+    }
+
+    void ringClosure()
+    {
+        int number = 0;
+        if (s_[pos_] == '%') {
+            if (pos_ + 2 >= s_.size()) fail("bad ring number");
+            number = std::stoi(s_.substr(pos_ + 1, 2));
+            pos_ += 3;
+        } else {
+            number = s_[pos_++] - '0';
+        }
+        if (prev_ < 0) fail("ring closure before an atom");
+        auto it = open_.find(number);
+        if (it == open_.end()) {
+            open_[number] = {prev_, code_};
+        } else {
+            const int code = code_ ? code_ : (it->second.second ? it->second.second : defaultCode(it->second.first, prev_));
+            bonds_->push_back({it->second.first, prev_, code});
+            open_.erase(it);
+        }
+        code_ = 0;
+    }
+
+    void organicAtom()
+    {
+        SmilesAtom atom;
+        if (s_.compare(pos_, 2, "Cl") == 0 || s_.compare(pos_, 2, "Br") == 0) {
+            atom.symbol = s_.substr(pos_, 2);
+            pos_ += 2;
+        } else {
+            const char ch = s_[pos_++];
+            if (std::string("BCNOPSFI").find(ch) != std::string::npos) {
+                atom.symbol = std::string(1, ch);
+            } else if (std::string("bcnops").find(ch) != std::string::npos) {
+                atom.symbol = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+                atom.aromatic = true;
+            } else {
+                --pos_;
+                fail("unknown atom");
+            }
+        }
+        addAtom(atom);
+    }
+
+    // [symbol Hn charge], for example [nH], [N+], [O-], [NH3+], [Si].
+    void bracketAtom()
+    {
+        const size_t end = s_.find(']', pos_);
+        if (end == std::string::npos) fail("unclosed [");
+        const std::string body = s_.substr(pos_ + 1, end - pos_ - 1);
+        size_t i = 0;
+        SmilesAtom atom;
+        if (i < body.size() && std::islower(static_cast<unsigned char>(body[i]))) {
+            atom.aromatic = true;
+            atom.symbol = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
+        } else if (i < body.size() && std::isupper(static_cast<unsigned char>(body[i]))) {
+            atom.symbol = std::string(1, body[i++]);
+            if (i < body.size() && std::islower(static_cast<unsigned char>(body[i]))) atom.symbol += body[i++];
+        } else {
+            fail("bad bracket atom");
+        }
+        atom.hydrogens = 0;
+        if (i < body.size() && body[i] == 'H') {
+            ++i;
+            atom.hydrogens = 1;
+            if (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) atom.hydrogens = body[i++] - '0';
+        }
+        while (i < body.size() && (body[i] == '+' || body[i] == '-')) {
+            const int sign = body[i++] == '+' ? 1 : -1;
+            if (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])))
+                atom.charge += sign * (body[i++] - '0');
+            else
+                atom.charge += sign;
+        }
+        if (i != body.size()) fail("unread bracket text");
+        pos_ = end + 1;
+        addAtom(atom);
+    }
+
+    std::string s_;
+    size_t pos_ = 0;
+    std::vector<SmilesAtom>* atoms_ = nullptr;
+    std::vector<SmilesBond>* bonds_ = nullptr;
+    std::vector<int> branches_;
+    std::map<int, std::pair<int, int>> open_;  // ring number -> atom, bond code given there
+    int prev_ = -1;
+    int code_ = 0;
+};
+
+// Implicit hydrogens of an organic-subset atom: the smallest normal valence that holds
+// its bonds; an aromatic carbon or nitrogen gives one bond to the ring's pi system.
+int implicitHydrogens(const SmilesAtom& atom, int bondSum)
+{
+    if (atom.hydrogens >= 0) return atom.hydrogens;
+    if (atom.aromatic) {
+        if (atom.symbol == "C") return std::max(0, 3 - bondSum);
+        if (atom.symbol == "N") return std::max(0, 2 - bondSum);
+        return 0;
+    }
+    static const std::map<std::string, std::vector<int>> valences = {
+        {"B", {3}}, {"C", {4}}, {"N", {3}}, {"O", {2}}, {"P", {3, 5}}, {"S", {2, 4, 6}},
+        {"F", {1}}, {"Cl", {1}}, {"Br", {1}}, {"I", {1}}};
+    auto it = valences.find(atom.symbol);
+    if (it == valences.end()) return 0;
+    for (int v : it->second)
+        if (v >= bondSum) return v - bondSum;
+    return 0;
+}
+
+// The data-model valence of phosphorus and sulfur in their higher valence states (the
+// fixture otherwise gives the element's default, 3 and 2).
+int higherValence(const SmilesAtom& atom, int total)
+{
+    const std::vector<int> legal = atom.symbol == "P" ? std::vector<int>{3, 5}
+                                  : atom.symbol == "S" ? std::vector<int>{2, 4, 6}
+                                                       : std::vector<int>{};
+    if (legal.empty() || total <= legal.front()) return -1;
+    for (int v : legal)
+        if (v >= total) return v;
+    return legal.back();
+}
+
+// The molecule with explicit hydrogens: heavy atoms in SMILES order, then the
+// hydrogens atom by atom (each bond to a hydrogen has the heavy atom first).
+zt::FragPtr buildMolecule(const std::string& smiles)
+{
+    std::vector<SmilesAtom> atoms;
+    std::vector<SmilesBond> bonds;
+    SmilesParser(smiles).parse(atoms, bonds);
+    std::vector<int> bondSum(atoms.size(), 0);
+    for (const SmilesBond& b : bonds) {
+        bondSum[static_cast<size_t>(b.a)] += bondValue(b.code);
+        bondSum[static_cast<size_t>(b.b)] += bondValue(b.code);
+    }
+    std::ostringstream atomTokens, bondTokens, hydrogenTokens;
+    int next = static_cast<int>(atoms.size());
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        const SmilesAtom& a = atoms[i];
+        const int h = implicitHydrogens(a, bondSum[i]);
+        std::string token = a.symbol;
+        if (a.aromatic) token[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
+        if (a.charge > 0) token += a.charge == 1 ? "+" : "+" + std::to_string(a.charge);
+        if (a.charge < 0) token += a.charge == -1 ? "-" : std::to_string(a.charge);
+        const int v = higherValence(a, bondSum[i] + h);
+        if (v > 0) token += ":" + std::to_string(v);
+        atomTokens << token << ' ';
+        for (int k = 0; k < h; ++k) {
+            hydrogenTokens << "H ";
+            bondTokens << i << '-' << next++ << ' ';
+        }
+    }
+    for (const SmilesBond& b : bonds) bondTokens << b.a << '-' << b.b << ':' << b.code << ' ';
+    return zt::makeFrag(atomTokens.str() + hydrogenTokens.str(), bondTokens.str());
+}
+
+struct Entry {
+    std::string name, smiles;
+};
+
+const std::vector<Entry>& moleculeTable()
+{
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> out;
+        std::ifstream in(std::string(ZYM_TEST_DATA_DIR) + "/drugs.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            Entry e;
+            if (!(words >> e.name) || e.name[0] == '#') continue;
+            if (words >> e.smiles) out.push_back(e);
+        }
+        return out;
+    }();
+    return table;
+}
+
+// --- a molecule with its parameter context and atom types ----------------------------------
+
+class Model {
+public:
+    explicit Model(const std::string& smiles) : frag_(buildMolecule(smiles))
+    {
+        dm_markFragBondsInCycles(frag_.get());
+        param_ = pa_createParam(frag_.get());
+        for (int i = 0; i < frag_->nodesSize(); ++i) types_.push_back(pa_cAtom(param_, frag_.atom(i), 0));
+    }
+    ~Model()
+    {
+        for (pa_Atom*& t : types_) pa_purgeAtom(t);
+        pa_purgeParam(param_);
+    }
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    db_Frag* frag() const { return frag_.get(); }
+    db_Atom* atom(int i) const { return frag_.atom(i); }
+    pa_Atom* type(int i) const { return types_[static_cast<size_t>(i)]; }
+    pa_Param* param() const { return param_; }
+
+    std::vector<int> neighbours(int i) const
+    {
+        std::vector<int> out;
+        db_Atom* a = atom(i);
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) out.push_back(db_oOtherAtomBond(b, a)->index());
+        return out;
+    }
+
+private:
+    zt::FragPtr frag_;
+    pa_Param* param_ = nullptr;
+    std::vector<pa_Atom*> types_;
+};
+
+enum TermKind { bondTerm, angleTerm, dihedralTerm, ooplTerm, linBendTerm };
+
+struct Term {
+    TermKind kind;
+    std::vector<int> atoms;  // in the search's argument order (centre second for angles and linear bends)
+};
+
+std::vector<Term> bondedTerms(const Model& m)
+{
+    std::vector<Term> out;
+    db_Frag* f = m.frag();
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b)) out.push_back({bondTerm, {b->atom1()->index(), b->atom2()->index()}});
+    for (int c = 0; c < f->nodesSize(); ++c) {
+        const std::vector<int> nb = m.neighbours(c);
+        const dm_SymmetryGroupType sym = dm_calcCrudeAtomSymmetry(m.atom(c));
+        const bool linear = sym == dm_SymClv || sym == dm_SymDlh;
+        if ((linear || sym == dm_SymOh) && nb.size() == 2) out.push_back({linBendTerm, {nb[0], c, nb[1]}});
+        if (!linear)
+            for (size_t i = 0; i < nb.size(); ++i)
+                for (size_t j = i + 1; j < nb.size(); ++j) out.push_back({angleTerm, {nb[i], c, nb[j]}});
+        if (sym == dm_SymD3h && nb.size() == 3) out.push_back({ooplTerm, {c, nb[0], nb[1], nb[2]}});
+    }
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b)) {
+        const int l = b->atom1()->index(), r = b->atom2()->index();
+        if (dm_tAtomIsLinear(m.atom(l)) || dm_tAtomIsLinear(m.atom(r))) continue;
+        std::vector<int> outerL, outerR;
+        for (int x : m.neighbours(l))
+            if (x != r) outerL.push_back(x);
+        for (int x : m.neighbours(r))
+            if (x != l) outerR.push_back(x);
+        bool threeRing = false;
+        for (int x : outerL)
+            for (int y : outerR) threeRing = threeRing || x == y;
+        if (threeRing) continue;
+        for (int x : outerL)
+            for (int y : outerR) out.push_back({dihedralTerm, {x, l, r, y}});
+    }
+    return out;
+}
+
+// Runs the term's search; ref is the reference value (the phase for a dihedral).
+short searchTerm(const Model& m, const Term& t, double& ref)
+{
+    pa_Param* p = m.param();
+    const std::vector<int>& a = t.atoms;
+    int n = 0;
+    ku_VecT<double> c;
+    switch (t.kind) {
+    case bondTerm:
+        return pa_searchBondParams(p, m.atom(a[0]), m.type(a[0]), p, m.atom(a[1]), m.type(a[1]), ref, n, c);
+    case angleTerm:
+        return pa_searchAngleParams(p, m.atom(a[0]), m.type(a[0]), p, m.atom(a[1]), m.type(a[1]), p, m.atom(a[2]),
+                                    m.type(a[2]), ref, n, c);
+    case linBendTerm:
+        return pa_searchLinBendParams(p, m.atom(a[0]), m.type(a[0]), p, m.atom(a[1]), m.type(a[1]), p,
+                                      m.atom(a[2]), m.type(a[2]), ref, n, c);
+    case ooplTerm:
+        return pa_searchOoplParams(p, m.atom(a[0]), m.type(a[0]), p, m.atom(a[1]), m.type(a[1]), p, m.atom(a[2]),
+                                   m.type(a[2]), p, m.atom(a[3]), m.type(a[3]), ref, n, c);
+    case dihedralTerm:
+        return pa_searchDihedParams(p, m.atom(a[0]), m.type(a[0]), p, m.atom(a[1]), m.type(a[1]), p, m.atom(a[2]),
+                                    m.type(a[2]), p, m.atom(a[3]), m.type(a[3]), n, c, ref);
+    }
+    return 0;
+}
+
+std::string describe(const Model& m, const Term& t)
+{
+    static const char* const kinds[] = {"bond", "angle", "dihedral", "out-of-plane", "linear bend"};
+    std::ostringstream s;
+    s << kinds[t.kind];
+    for (int i : t.atoms) s << ' ' << db_gElemSymbol(m.atom(i)->elem()).c_str() << i + 1;
+    return s.str();
+}
+
+// Every test reads the shipped file afresh, with the search reports on so that a
+// fall-back to the defaults shows as "PADefaultUsed".
+class DefaultParameterFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pa_purgePAHeader();
+        ASSERT_FALSE(moleculeTable().empty()) << "no molecules read from " << ZYM_TEST_DATA_DIR << "/drugs.txt";
+    }
+    void TearDown() override { pa_purgePAHeader(); }
+
+    zt::ScopedSetting report_{"forceField.paramReport", 1};
+};
+
+TEST_F(DefaultParameterFile, IsFoundUnderTheDefaultSetting)
+{
+    const ku_str name = ku_varGetStr(ku_varGet("forceField.filename"));
+    EXPECT_STREQ(name.c_str(), "zymff.par");
+    EXPECT_FALSE(pa_findParameterFile(name.c_str()).empty());
+    EXPECT_STREQ(pa_getForceFieldName().c_str(), "Universal Force Field (Rappe et al. 1992), converted");
+}
+
+TEST_F(DefaultParameterFile, EveryBondedTermFindsARecord)
+{
+    for (const Entry& e : moleculeTable()) {
+        SCOPED_TRACE(e.name);
+        Model m(e.smiles);
+        zt::MessageRecorder messages;
+        for (const Term& t : bondedTerms(m)) {
+            messages.clear();
+            double ref = 0.0;
+            searchTerm(m, t, ref);
+            EXPECT_FALSE(messages.has("PADefaultUsed")) << describe(m, t) << " fell back to the defaults";
+        }
+    }
+}
+
+// Bond classes and their standard experimental lengths (pm).
+struct LengthClass {
+    const char* name;
+    double lo, hi;
+    bool (*match)(const pa_Atom* a, const pa_Atom* b, int code);
+};
+
+int z(const pa_Atom* t) { return t->props[pa_atomicNumberIdx_g]; }
+bool sp3(const pa_Atom* t) { return t->props[pa_hybridizationIdx_g] == dm_HybridTetrahedral + 1; }
+bool neutral(const pa_Atom* t) { return t->props[pa_effectiveGroupIdx_g] == dm_gAtomFullPeriodicGroup(z(t)); }
+bool linearC(const pa_Atom* t) { return z(t) == 6 && t->props[pa_hybridizationIdx_g] == dm_HybridLinear + 1; }
+
+const LengthClass lengthClasses[] = {
+    {"C-C (sp3)", 153.0, 154.0, [](const pa_Atom* a, const pa_Atom* b, int code) {
+         return code == 100 && z(a) == 6 && z(b) == 6 && sp3(a) && sp3(b);
+     }},
+    {"C-H", 109.0, 109.0, [](const pa_Atom* a, const pa_Atom* b, int) {
+         return z(a) == 6 && z(b) == 1 && !linearC(a);  // the alkyne C-H is 106
+     }},
+    {"C=C", 133.0, 134.0, [](const pa_Atom* a, const pa_Atom* b, int code) { return code == 200 && z(a) == 6 && z(b) == 6; }},
+    {"aromatic C-C", 139.0, 140.0,
+     [](const pa_Atom* a, const pa_Atom* b, int code) { return code == 150 && z(a) == 6 && z(b) == 6; }},
+    {"C-N (amine)", 147.0, 147.0, [](const pa_Atom* a, const pa_Atom* b, int code) {
+         return code == 100 && z(a) == 6 && z(b) == 7 && sp3(a) && sp3(b) && neutral(b);
+     }},
+    {"C-O (alcohol, ether)", 143.0, 143.0,
+     [](const pa_Atom* a, const pa_Atom* b, int code) { return code == 100 && z(a) == 6 && z(b) == 8 && sp3(a) && sp3(b); }},
+    {"C=O", 121.0, 123.0, [](const pa_Atom* a, const pa_Atom* b, int code) { return code == 200 && z(a) == 6 && z(b) == 8; }},
+    {"C-Cl (alkyl)", 177.0, 178.0, [](const pa_Atom* a, const pa_Atom* b, int) { return z(a) == 6 && z(b) == 17 && sp3(a); }},
+    {"N-H", 101.0, 101.0, [](const pa_Atom* a, const pa_Atom* b, int) { return z(a) == 7 && z(b) == 1; }},
+    {"O-H", 96.0, 96.0, [](const pa_Atom* a, const pa_Atom* b, int) { return z(a) == 8 && z(b) == 1; }},
+};
+
+TEST_F(DefaultParameterFile, CommonBondLengthsAreExperimentalWithin3pm)
+{
+    std::vector<int> seen(std::size(lengthClasses), 0);
+    for (const Entry& e : moleculeTable()) {
+        Model m(e.smiles);
+        for (db_Bond* b = m.frag()->firstBond(); b; b = m.frag()->nextBond(b)) {
+            const Term t{bondTerm, {b->atom1()->index(), b->atom2()->index()}};
+            double ref = 0.0;
+            searchTerm(m, t, ref);
+            for (size_t k = 0; k < std::size(lengthClasses); ++k) {
+                const LengthClass& lc = lengthClasses[k];
+                const pa_Atom* t1 = m.type(t.atoms[0]);
+                const pa_Atom* t2 = m.type(t.atoms[1]);
+                if (!lc.match(t1, t2, b->code()) && !lc.match(t2, t1, b->code())) continue;
+                ++seen[k];
+                EXPECT_GE(ref, lc.lo - 3.0) << lc.name << ": " << e.name << ' ' << describe(m, t);
+                EXPECT_LE(ref, lc.hi + 3.0) << lc.name << ": " << e.name << ' ' << describe(m, t);
+            }
+        }
+    }
+    for (size_t k = 0; k < std::size(lengthClasses); ++k)
+        EXPECT_GT(seen[k], 0) << "no " << lengthClasses[k].name << " bond among the molecules";
+}
+
+// A best match keeps the elements of the atoms that decide a term's parameters: both
+// atoms of a bond, the centre of an angle, linear bend or out-of-plane term, the two
+// central atoms of a dihedral. The matched record is read from "PAVerboseMatch",
+// which names its atom types.
+TEST_F(DefaultParameterFile, BestMatchesKeepTheDecidingElements)
+{
+    std::map<std::string, int> elementOfType;
+    pa_Header* h = pa_fPAHeader();
+    for (int i = pa_slHeaderAtom(h); i <= pa_suHeaderAtom(h); ++i)
+        if (pa_Atom* t = pa_iHeaderAtom(h, i)) elementOfType[t->name.c_str()] = z(t);
+    for (const Entry& e : moleculeTable()) {
+        SCOPED_TRACE(e.name);
+        Model m(e.smiles);
+        zt::MessageRecorder messages;
+        for (const Term& t : bondedTerms(m)) {
+            messages.clear();
+            double ref = 0.0;
+            if (searchTerm(m, t, ref) == 1) continue;
+            const std::vector<std::string> values = messages.values("PAVerboseMatch");
+            ASSERT_EQ(values.size(), 1u) << describe(m, t);
+            std::istringstream words(values[0].substr(values[0].find('=') + 1));
+            std::vector<int> matched;
+            for (std::string name; words >> name;) matched.push_back(elementOfType.at(name));
+            const std::vector<int>& a = t.atoms;
+            auto atomZ = [&](int i) { return z(m.type(a[static_cast<size_t>(i)])); };
+            std::vector<int> want, got;
+            switch (t.kind) {
+            case bondTerm:
+                want = {atomZ(0), atomZ(1)};
+                got = {matched.at(0), matched.at(1)};
+                break;
+            case angleTerm:
+            case linBendTerm:
+                want = {atomZ(1)};
+                got = {matched.at(1)};
+                break;
+            case ooplTerm:
+                want = {atomZ(0)};
+                got = {matched.at(0)};
+                break;
+            case dihedralTerm:
+                want = {atomZ(1), atomZ(2)};
+                got = {matched.at(1), matched.at(2)};
+                break;
+            }
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, want) << describe(m, t) << " matched \"" << values[0] << '"';
+        }
+    }
+}
+
+}  // namespace
