@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zym/db/db.h"
+#include "zym/db/dbGroup.h"
 #include "dbAssert.h"
 
 // --- db_Frag: lifetime -------------------------------------------------------------
@@ -12,6 +13,13 @@
 db_Frag::~db_Frag()
 {
     if (compound_) compound_->removeFrag(this);
+    // Groups first, while their members still live: each removes its memberships.
+    std::vector<db_Group*> groups;
+    groups.swap(groups_);
+    for (db_Group* g : groups) {
+        g->frag_ = nullptr;
+        delete g;
+    }
     // Everything owned goes at once: mark the fragment as dying so that the
     // members do not detach themselves one by one.
     dying_ = true;
@@ -92,6 +100,8 @@ db_Node* db_Frag::removeNode(int index)
 {
     if (index < 0 || index >= nodesSize()) ku_err::ku_assertFail("db_Frag::removeNode: index out of range\n");
     db_Node* node = nodes_[static_cast<size_t>(index)];
+    // A node out of the fragment is in none of its groups.
+    if (node->groupMembsSize() > 0) db_dropNodeGroupMembs(node);
     nodes_.erase(nodes_.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < nodes_.size(); ++i) nodes_[i]->index_ = static_cast<int>(i);
     for (db_Conf* c : owned_) c->erasePoint(index);
@@ -104,6 +114,7 @@ db_Edge* db_Frag::removeEdge(int index)
 {
     if (index < 0 || index >= edgesSize()) ku_err::ku_assertFail("db_Frag::removeEdge: index out of range\n");
     db_Edge* edge = edges_[static_cast<size_t>(index)];
+    if (edge->groupMembsSize() > 0) db_dropEdgeGroupMembs(edge);
     edges_.erase(edges_.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < edges_.size(); ++i) edges_[i]->index_ = static_cast<int>(i);
     edge->frag_ = nullptr;
@@ -129,6 +140,7 @@ void db_Frag::unregisterConf(db_Conf* conf)
     conf->registryPos_ = -1;
     if (ownGeom_ == conf) ownGeom_ = nullptr;
     if (ownFlat_ == conf) ownFlat_ = nullptr;
+    confLeaving(conf);
 }
 
 void db_Frag::addGeom(db_Conf* conf, db_Conf* after)
@@ -311,6 +323,15 @@ db_Header::~db_Header()
     for (db_Compound* c : compounds) {
         c->header_ = nullptr;
         delete c;
+    }
+    // Group elements still used by a group of some fragment outside the header
+    // stay alive (they are leaked rather than left dangling).
+    std::vector<db_GElem*> gelems;
+    gelems.swap(gelems_);
+    for (db_GElem* g : gelems) {
+        g->header_ = nullptr;
+        g->headerPos_ = -1;
+        if (g->groupsUsing() == 0) delete g;
     }
 }
 

@@ -36,6 +36,7 @@ void db_EdgeList::erase(int pos)
 
 db_Node::~db_Node()
 {
+    if (groupMembs_ && !groupMembs_->empty()) db_dropNodeGroupMembs(this);
     // Unlink the edges that still touch the node, then leave the fragment.
     for (int i = 0; i < edges_.size(); ++i) {
         db_Edge* e = edges_[i];
@@ -113,6 +114,7 @@ void db_Node::removeSecondEdge(db_Edge* edge) { unlinkEdge(edge, 2, "db_Node::re
 
 db_Edge::~db_Edge()
 {
+    if (groupMembs_ && !groupMembs_->empty()) db_dropEdgeGroupMembs(this);
     if (node1_) node1_->removeFirstEdge(this);
     if (node2_) node2_->removeSecondEdge(this);
     if (frag_) frag_->removeEdge(index_);

@@ -22,6 +22,8 @@
 
 class db_Compound;
 class db_Header;
+class db_Group;
+class db_GElem;
 
 // The value of a fragment's lowest energy while none is known (J/mol).
 constexpr double db_UNSET_ENERGY = 3.4028234663852886e38;
@@ -124,15 +126,32 @@ public:
     bool anyAtomBitsTrue(db_UBit bit) const;
     bool anyAtomBitsFalse(db_UBit bit) const;
 
+    // --- groups (zym/db/dbGroup.h) --------------------------------------------
+    // The fragment's groups in group order (creation order); it owns them.
+    int groupsSize() const { return static_cast<int>(groups_.size()); }
+    db_Group* group(int i) const
+    {
+        if (static_cast<unsigned>(i) >= groups_.size()) boundsViolation();
+        return groups_[static_cast<size_t>(i)];
+    }
+
     // --- fields read and written directly -----------------------------------
     unsigned char valid = 0;          // integrity byte
     unsigned char energiesValid = 0;  // the energies of the geometries are valid
     double lowestEnergy = db_UNSET_ENERGY;  // J/mol
     double energyThreshold = 0.0;     // J/mol; 0.0 = unset
 
+protected:
+    // For kinds derived from the fragment (queries).
+    explicit db_Frag(db_ObjKind kind) : db_Obj(kind) {}
+    // Called when a conformation stops belonging to the fragment (it is being
+    // deleted), after the own-geometry and own-layout links were cleared.
+    virtual void confLeaving(db_Conf* conf) { (void)conf; }
+
 private:
     friend class db_Conf;
     friend class db_Compound;
+    friend class db_Group;
     [[noreturn]] static void boundsViolation();
     int checkNode(const db_Node* node, const char* who) const
     {
@@ -172,6 +191,7 @@ private:
     int confsInList_ = 0;
     db_Geom* ownGeom_ = nullptr;
     db_Flat* ownFlat_ = nullptr;
+    std::vector<db_Group*> groups_;
     bool dying_ = false;
 };
 
@@ -243,9 +263,23 @@ public:
     db_Compound* firstCompound() const { return compounds_.empty() ? nullptr : compounds_.front(); }
     db_Compound* nextCompound(const db_Compound* compound) const;
 
+    // --- group-element dictionary (zym/db/dbGroup.h) ------------------------------
+    // Inserts a group element (of no header) after `after`, or at the end when
+    // `after` is null; the header takes it over.
+    void addGElem(db_GElem* gelem, db_GElem* after);
+    // Takes a group element out without deleting it; the caller owns it again.
+    void removeGElem(db_GElem* gelem);
+    int gelemsSize() const { return static_cast<int>(gelems_.size()); }
+    db_GElem* gelem(int i) const
+    {
+        if (static_cast<unsigned>(i) >= gelems_.size()) ku_errFail("bounds violation");
+        return gelems_[static_cast<size_t>(i)];
+    }
+
 private:
     std::vector<std::unique_ptr<db_Elem>> elems_;
     std::vector<db_Compound*> compounds_;
+    std::vector<db_GElem*> gelems_;
 };
 
 // The process-wide header (built on first use, never destroyed).

@@ -12,12 +12,24 @@
 #ifndef ZYM_DB_DBNODE_H
 #define ZYM_DB_DBNODE_H
 
+#include <memory>
+#include <vector>
+
 #include "zym/db/dbElem.h"
 #include "zym/db/dbObj.h"
 
 class db_Frag;
+class db_Node;
 class db_Edge;
 class db_Bond;
+class db_Group;
+class db_NMemb;
+class db_EMemb;
+
+// Removes a node's (an edge's) group memberships (zym/db/dbGroup.h); called when it
+// leaves its fragment or is deleted.
+void db_dropNodeGroupMembs(db_Node* node);
+void db_dropEdgeGroupMembs(db_Edge* edge);
 
 // Bond-atom direction code: one byte per bond end.
 enum db_BondDirection : unsigned char {
@@ -94,12 +106,18 @@ public:
     void removeFirstEdge(db_Edge* edge);
     void removeSecondEdge(db_Edge* edge);
 
+    // The node's group memberships, in membership order (kept by db_Group).
+    int groupMembsSize() const { return groupMembs_ ? static_cast<int>(groupMembs_->size()) : 0; }
+    db_NMemb* groupMemb(int i) const;
+
 protected:
     explicit db_Node(db_ObjKind kind) : db_Obj(kind) {}
 
 private:
     friend class db_Frag;
     friend class db_Edge;
+    friend class db_Group;
+    friend void db_dropNodeGroupMembs(db_Node* node);
     void linkEdge(db_Edge* edge, db_Edge* prev, int end, const char* who);
     void unlinkEdge(db_Edge* edge, int end, const char* who);
     void renumberEdgesFrom(int pos);
@@ -107,6 +125,7 @@ private:
     db_Frag* frag_ = nullptr;
     int index_ = -1;
     db_EdgeList edges_;
+    std::unique_ptr<std::vector<db_NMemb*>> groupMembs_;  // null until the node joins a group
 };
 
 class db_Edge : public db_Obj {
@@ -132,18 +151,25 @@ public:
         return node == node1_ ? pos1_ : (node == node2_ ? pos2_ : -1);
     }
 
+    // The edge's group memberships, in membership order (kept by db_Group).
+    int groupMembsSize() const { return groupMembs_ ? static_cast<int>(groupMembs_->size()) : 0; }
+    db_EMemb* groupMemb(int i) const;
+
 protected:
     explicit db_Edge(db_ObjKind kind) : db_Obj(kind) {}
 
 private:
     friend class db_Node;
     friend class db_Frag;
+    friend class db_Group;
+    friend void db_dropEdgeGroupMembs(db_Edge* edge);
     db_Node* node1_ = nullptr;
     db_Node* node2_ = nullptr;
     db_Frag* frag_ = nullptr;
     int index_ = -1;
     int pos1_ = -1;
     int pos2_ = -1;
+    std::unique_ptr<std::vector<db_EMemb*>> groupMembs_;  // null until the edge joins a group
 };
 
 class db_Atom : public db_Node {

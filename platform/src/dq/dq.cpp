@@ -1,0 +1,234 @@
+#include "zym/dq/dq.h"
+
+#include <string>
+
+#include "zym/db/db.h"
+
+namespace {
+[[noreturn]] void nullArg(const char* who, const char* what)
+{
+    std::string text(who);
+    text += ": Null ";
+    text += what;
+    text += " passed\n";
+    ku_err::ku_assertFail(text.c_str());
+}
+
+// The first / last admitted value of a block of `count` bits at `start`; -1 when
+// the block admits none.
+int lowestInBlock(const db_QAtom* q, int start, int count)
+{
+    for (int k = 0; k < count; ++k)
+        if (q->attribute(start + k)) return k;
+    return -1;
+}
+
+int highestInBlock(const db_QAtom* q, int start, int count)
+{
+    for (int k = count - 1; k >= 0; --k)
+        if (q->attribute(start + k)) return k;
+    return -1;
+}
+
+bool nameUsed(const db_Query* query, const ku_str& name)
+{
+    for (int i = 0, n = query->nodesSize(); i < n; ++i) {
+        const db_Node* node = query->node(i);
+        if (node->objKind() >= db_kQNode && node->objKind() < db_kQNodeEnd &&
+            static_cast<const db_QNode*>(node)->qobjName() == name)
+            return true;
+    }
+    for (int i = 0, n = query->edgesSize(); i < n; ++i)
+        if (const db_QBond* b = db_vEdgeQBond(query->edge(i)))
+            if (b->qobjName() == name) return true;
+    // Objects of the operators that are neither nodes nor edges of the query.
+    for (const db_Operator* op = query->firstOperator(); op; op = query->nextOperator(op))
+        for (int i = 0, n = op->qobjsSize(); i < n; ++i)
+            if (op->qobj(i)->qobjName() == name) return true;
+    return false;
+}
+}  // namespace
+
+du_removeSelObj::~du_removeSelObj() = default;
+
+void du_removeSelObj::removingObj(db_Obj* obj) { (void)obj; }
+
+// --- building and deleting ----------------------------------------------------------------
+
+db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op)
+{
+    if (!query) nullArg("dq_addQAtom", "query");
+    if (op && op->query() != query) ku_err::ku_assertFail("dq_addQAtom: operator of another query\n");
+    db_QAtom* qatom = new db_QAtom;
+    query->addNode(qatom, query->nodesSize());
+    if (op) op->addQObj(qatom);
+    return qatom;
+}
+
+db_QBond* dq_addQBond(db_Query* query, db_Operator* op, db_QAtom* a, db_QAtom* b)
+{
+    if (!query) nullArg("dq_addQBond", "query");
+    if (!a || !b) nullArg("dq_addQBond", "query atom");
+    if (a->frag() != query || b->frag() != query) ku_err::ku_assertFail("dq_addQBond: query atom of another query\n");
+    if (a == b) ku_err::ku_assertFail("dq_addQBond: a query atom cannot be bonded to itself\n");
+    if (op && op->query() != query) ku_err::ku_assertFail("dq_addQBond: operator of another query\n");
+    db_QBond* qbond = new db_QBond;
+    query->addEdge(qbond, query->edgesSize());
+    a->addFirstEdge(qbond, nullptr);
+    b->addSecondEdge(qbond, nullptr);
+    if (op) op->addQObj(qbond);
+    return qbond;
+}
+
+void dq_deleteQAtom(db_QAtom*& qatom, du_removeSelObj* remover)
+{
+    if (!qatom) return;
+    while (qatom->edgesSize() > 0) {
+        db_Edge* e = qatom->firstEdge();
+        if (remover) remover->removingObj(e);
+        delete e;
+    }
+    if (remover) remover->removingObj(qatom);
+    delete qatom;
+    qatom = nullptr;
+}
+
+void dq_deleteQBond(db_QBond*& qbond, du_removeSelObj* remover)
+{
+    if (!qbond) return;
+    if (remover) remover->removingObj(qbond);
+    delete qbond;
+    qbond = nullptr;
+}
+
+// --- counts and element --------------------------------------------------------------------
+
+int dq_sQAtomQBond(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_sQAtomQBond", "query atom");
+    const db_EdgeList& edges = qatom->edges();
+    int count = 0;
+    for (int i = 0, n = edges.size(); i < n; ++i)
+        if (edges[i]->objKind() == db_kQBond) ++count;
+    return count;
+}
+
+int dq_computeQAtomAtomicNumber(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_computeQAtomAtomicNumber", "query atom");
+    int k = lowestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount);
+    return k < 0 ? 0 : k;
+}
+
+short dq_tQAtomIsHydrogen(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_tQAtomIsHydrogen", "query atom");
+    return lowestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount) == 1 &&
+                   highestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount) == 1
+               ? 1
+               : 0;
+}
+
+int dq_gQAtomMinHCount(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_gQAtomMinHCount", "query atom");
+    int k = lowestInBlock(qatom, db_QAtomHCountStartIdx, db_QAtomHCountCount);
+    return k < 0 ? 0 : k;
+}
+
+int dq_gQAtomMaxHCount(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_gQAtomMaxHCount", "query atom");
+    int k = highestInBlock(qatom, db_QAtomHCountStartIdx, db_QAtomHCountCount);
+    return k < 0 ? 0 : k;
+}
+
+int dq_gQAtomMaxLPCount(const db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_gQAtomMaxLPCount", "query atom");
+    int k = highestInBlock(qatom, db_QAtomLPCountStartIdx, db_QAtomLPCountCount);
+    return k < 0 ? 0 : k;
+}
+
+double dq_getIdealTorsionAngle(const db_QBond* qbond, int& period)
+{
+    if (!qbond) nullArg("dq_getIdealTorsionAngle", "query bond");
+    const double pi = 3.141592653589793;
+    if (qbond->attribute(db_QBondSingleIdx)) {
+        period = 3;
+        return 0.0;
+    }
+    if (qbond->attribute(db_QBondDoubleIdx) || qbond->attribute(db_QBondAromaticIdx)) {
+        period = 2;
+        return pi;
+    }
+    if (qbond->attribute(db_QBondTripleIdx)) {
+        period = 1;
+        return 0.0;
+    }
+    period = 3;
+    return 0.0;
+}
+
+// --- names ------------------------------------------------------------------------------------
+
+ku_str dq_makeUniqueQObjName(const db_Query* query, const char* prefix, bool tryBare)
+{
+    if (!query) nullArg("dq_makeUniqueQObjName", "query");
+    std::string stem(prefix ? prefix : "");
+    if (tryBare && !stem.empty() && !nameUsed(query, ku_str(stem))) return ku_str(stem);
+    for (int k = 1;; ++k) {
+        ku_str name(stem + std::to_string(k));
+        if (!nameUsed(query, name)) return name;
+    }
+}
+
+void dq_formQAtomName(db_QAtom* qatom)
+{
+    if (!qatom) nullArg("dq_formQAtomName", "query atom");
+    int z = dq_computeQAtomAtomicNumber(qatom);
+    const db_Elem* elem = z > 0 ? db_fDBHeader()->elem(z) : nullptr;
+    std::string stem = elem ? std::string(elem->symbol().c_str()) : std::string("Q");
+    const db_Query* query = db_vFragQuery(qatom->frag());
+    if (!query) {
+        qatom->setQObjName(ku_str(stem + "1"));
+        return;
+    }
+    // The atom's own name must not stand in its way.
+    qatom->setQObjName(ku_str());
+    qatom->setQObjName(dq_makeUniqueQObjName(query, stem.c_str(), false));
+}
+
+// --- the query -----------------------------------------------------------------------------------
+
+db_Geom* dq_fQueryMasterGeom(const db_Query* query)
+{
+    if (!query) nullArg("dq_fQueryMasterGeom", "query");
+    return query->masterGeom();
+}
+
+void dq_aQueryOperator(db_Query* query, db_Operator* op)
+{
+    if (!query) nullArg("dq_aQueryOperator", "query");
+    if (!op) nullArg("dq_aQueryOperator", "operator");
+    query->addOperator(op);
+}
+
+void dq_aQueryRootOperator(db_Query* query, db_Operator* op)
+{
+    if (!query) nullArg("dq_aQueryRootOperator", "query");
+    if (!op) nullArg("dq_aQueryRootOperator", "operator");
+    query->setRootOperator(op);
+}
+
+db_Operator* dq_fQueryOperator(const db_Query* query)
+{
+    if (!query) nullArg("dq_fQueryOperator", "query");
+    return query->firstOperator();
+}
+
+db_Operator* dq_nQueryOperator(const db_Query* query, const db_Operator* op)
+{
+    if (!query) nullArg("dq_nQueryOperator", "query");
+    return query->nextOperator(op);
+}

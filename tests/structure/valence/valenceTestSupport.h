@@ -1,0 +1,50 @@
+// Helpers of the valence and 2D placement tests: the text of a stop, and small
+// geometry reads.
+#ifndef ZYM_TESTS_STRUCTURE_VALENCE_VALENCETESTSUPPORT_H
+#define ZYM_TESTS_STRUCTURE_VALENCE_VALENCETESTSUPPORT_H
+
+#include <cmath>
+#include <string>
+
+#include "zym/db/db.h"
+#include "zym/kernel/kuErr.h"
+
+namespace valtest {
+
+inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
+
+// Runs f and answers the text of the stop it raised ("" when it returned), without
+// the kernel's report on the standard-error stream.
+template <class F>
+std::string stopText(F&& f)
+{
+    const int depth = ku_sysErrors().depth();
+    ku_sysErrors().ku_pushConHdlr(&quietHandler);
+    try {
+        f();
+    } catch (PROTECTEXCEPTION& e) {
+        while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
+        return e.text();
+    }
+    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
+    return "";
+}
+
+inline double dist(const db_Conf* conf, const db_Node* a, const db_Node* b)
+{
+    return db_f2ConfNodePoint(conf, a)->distance(*db_f2ConfNodePoint(conf, b));
+}
+
+// Angle a-b-c in degrees.
+inline double angleDeg(const db_Conf* conf, const db_Node* a, const db_Node* b, const db_Node* c)
+{
+    ku_Point u = *db_f2ConfNodePoint(conf, a) - *db_f2ConfNodePoint(conf, b);
+    ku_Point v = *db_f2ConfNodePoint(conf, c) - *db_f2ConfNodePoint(conf, b);
+    return std::acos(u.dot(v) / (u.length() * v.length())) * 180.0 / 3.141592653589793;
+}
+
+inline bool finite(const ku_Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace valtest
+
+#endif

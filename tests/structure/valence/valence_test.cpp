@@ -1,0 +1,117 @@
+// Deciding and storing valences: ordinary and charged atoms, bare cations, the
+// column-13 anion, aromatic mismatches, and the repairs of dative S-O bonds,
+// nitro groups and aromatic amine oxides.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dmValence.h"
+#include "fixture.h"
+#include "messages.h"
+#include "valenceTestSupport.h"
+#include "zym/db/db.h"
+#include "zym/du/du.h"
+
+namespace {
+
+struct ValenceCase {
+    const char* name;
+    const char* atoms;
+    const char* bonds;
+    short result;
+    int valence;  // of atom 0 afterwards
+    short mismatch;
+};
+
+class SetAtomValence : public ::testing::TestWithParam<ValenceCase> {};
+
+TEST_P(SetAtomValence, DecidesAndStores)
+{
+    const ValenceCase& c = GetParam();
+    zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
+    short mismatch = 7;
+    EXPECT_EQ(dm_setAtomValence(f.atom(0), mismatch), c.result);
+    EXPECT_EQ(f.atom(0)->valence(), c.valence);
+    EXPECT_EQ(mismatch, c.mismatch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetAtomValence,
+    ::testing::Values(
+        ValenceCase{"Ammonium", "N+:0 H H H H", "0-1 0-2 0-3 0-4", 1, 3, 0},
+        ValenceCase{"Methane", "C:0 H H H H", "0-1 0-2 0-3 0-4", 1, 4, 0},
+        ValenceCase{"Hydroxide", "O-:0 H", "0-1", 1, 2, 0},
+        // A bare ammonium ion without its hydrogens: v = -1 and 1 is no valence of N.
+        ValenceCase{"BareAmmonium", "N+", "", 0, 3, 0},
+        ValenceCase{"BareSodiumCation", "Na+:0", "", 1, 1, 0},
+        ValenceCase{"TetracoordinateBoronAnion", "B- C C C C", "0-1 0-2 0-3 0-4", 1, 5, 0},
+        ValenceCase{"PentavalentCarbon", "C C C C C C", "0-1 0-2 0-3 0-4 0-5", 0, 4, 0},
+        ValenceCase{"AromaticCarbon", "c:0 c c H", "0-1:150 0-2:150 0-3", 1, 4, 0},
+        // Acceptable by the table (P 5) but not the default valence of an aromatic atom.
+        ValenceCase{"AromaticMismatch", "p c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1}),
+    [](const ::testing::TestParamInfo<ValenceCase>& info) { return std::string(info.param.name); });
+
+TEST(SetAtomValenceRepair, NitroGroupIsRepairedAndAccepted)
+{
+    zt::MessageRecorder messages;
+    zt::FragPtr f = zt::makeFrag("C N O O", "0-1 1-2:200 1-3:200");
+    db_Atom* n = f.atom(1);
+    short mismatch = 0;
+    EXPECT_EQ(dm_setAtomValence(n, mismatch), 1);
+    EXPECT_EQ(mismatch, 0);
+    EXPECT_EQ(n->valence(), 3);
+    EXPECT_EQ(n->charge(), 1);
+    EXPECT_EQ(f.atom(2)->charge(), -1);
+    EXPECT_EQ(f.bond(1)->code(), 100);
+    EXPECT_EQ(f.atom(3)->charge(), 0);  // only the first N=O changes
+    EXPECT_EQ(f.bond(2)->code(), 200);
+    EXPECT_EQ(messages.count("DMGroupValenceFixed"), 1);
+    EXPECT_EQ(messages.values("DMGroupValenceFixed"), (std::vector<std::string>{"A nitro"}));
+    // The repaired group is consistent: a second call accepts it unchanged.
+    EXPECT_EQ(dm_setAtomValence(n, mismatch), 1);
+    EXPECT_EQ(messages.count("DMGroupValenceFixed"), 1);
+}
+
+TEST(SetAtomValenceRepair, AromaticAmineOxideIsRepairedAndAccepted)
+{
+    zt::MessageRecorder messages;
+    zt::FragPtr f = zt::makeFrag("n c c c c c O", "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150 0-6:200");
+    short mismatch = 1;
+    EXPECT_EQ(dm_setAtomValence(f.atom(0), mismatch), 1);
+    EXPECT_EQ(mismatch, 0);
+    EXPECT_EQ(f.atom(0)->valence(), 3);
+    EXPECT_EQ(f.atom(0)->charge(), 1);
+    EXPECT_EQ(f.atom(6)->charge(), -1);
+    EXPECT_EQ(f.bond(6)->code(), 100);
+    EXPECT_EQ(messages.values("DMGroupValenceFixed"), (std::vector<std::string>{"An aromatic amine oxide"}));
+}
+
+TEST(SetAtomValenceRepair, DativeSulphurOxygenBondsBecomeDouble)
+{
+    zt::MessageRecorder messages;
+    zt::FragPtr f = zt::makeFrag("S+2 O- O- C C", "0-1 0-2 0-3 0-4");
+    short mismatch = 0;
+    EXPECT_EQ(dm_setAtomValence(f.atom(0), mismatch), 1);
+    EXPECT_EQ(f.atom(0)->valence(), 6);
+    EXPECT_EQ(f.atom(0)->charge(), 0);
+    EXPECT_EQ(f.bond(0)->code(), 200);
+    EXPECT_EQ(f.bond(1)->code(), 200);
+    EXPECT_EQ(f.atom(1)->charge(), 0);
+    EXPECT_EQ(f.atom(2)->charge(), 0);
+    EXPECT_EQ(messages.count("DMDativeSOFixed"), 2);
+
+    // Without carbons: v starts at 0 and the two repairs bring it to 4.
+    zt::FragPtr g = zt::makeFrag("S+2 O- O-", "0-1 0-2");
+    EXPECT_EQ(dm_setAtomValence(g.atom(0), mismatch), 1);
+    EXPECT_EQ(g.atom(0)->valence(), 4);
+    EXPECT_EQ(g.atom(0)->charge(), 0);
+}
+
+TEST(SetAtomValenceRepair, NullAtomIsAProgrammingError)
+{
+    short mismatch = 0;
+    EXPECT_EQ(valtest::stopText([&] { dm_setAtomValence(nullptr, mismatch); }), "dm_setAtomValence: Null Atom!\n");
+}
+
+}  // namespace
