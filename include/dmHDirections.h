@@ -57,7 +57,8 @@ void dm_calcHPositions(dm_SymmetryGroupType sym, double length, int& nVec, doubl
 // substituents leave free. hydrogensOnly != 0: the hydrogens the atom should carry
 // (implicit and explicit), at the ideal X-H length; 0: unit directions of the
 // hydrogens and the lone pairs together. nH is 0 when nothing is to be placed or
-// the substituent vectors cannot be computed. out: 6 entries.
+// the substituent vectors cannot be computed. A query atom gets unit directions for
+// every free site. out: 6 entries.
 void dm_calcHPositions(db_Node* node, db_Geom* geom, int& nH, double (*out)[3], short hydrogensOnly);
 
 // The atom form: moves the atom's explicit hydrogens in geom to the first
@@ -84,8 +85,13 @@ void dm_tidyDBGeomVorns(db_Geom* geom, db_UBit bit);
 // of the ref bond; -1 without a reference atom). Returns 0 when the vectors cannot
 // be computed: two points closer than 0.1 (or not finite), more than six heavy
 // neighbours, or more than six bonds in a point group that cannot be placed.
-// vec: 6 entries; refVec: 3. A node that is not an atom is "dm: unrecognised node
-// type!".
+// vec: 6 entries; refVec: 3.
+// A query atom (db_QAtom) is read through its query bonds and attributes: hydrogens
+// are the query atoms that admit hydrogen alone, bond counts count query bonds, the
+// reference atom is the one of highest admitted atomic number (0 qualifies), the
+// period comes from the reference query bond; count is every free site
+// (2147483647) and length 1.0 whatever hydrogensOnly says. Any other node is
+// "dm: unrecognised node type!".
 short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*vec)[3], int& nVec, short hydrogensOnly,
                                        int& count, dm_SymmetryGroupType& sym, double& length, db_Node*& ref,
                                        double* refVec, int& period);

@@ -13,6 +13,8 @@
 #include "dmVector.h"
 #include "dmconf.h"
 #include "zym/db/db.h"
+#include "zym/db/dbQuery.h"
+#include "zym/dq/dq.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
 #include "zym/kernel/kuMath.h"
@@ -398,6 +400,79 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
     return 1;
 }
 
+// Substituent vectors of a query atom: the atom's steps over its query bonds, with
+// hydrogens, bond counts, atomic numbers and torsion periods from the query
+// attributes. A far end that is not a query atom counts as a heavy substituent but
+// serves neither as reference substituent nor as reference atom.
+short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                         dm_SymmetryGroupType& sym, db_Node*& ref, double* refVec, int& period)
+{
+    const ku_Point* p0 = db_f2ConfNodePoint(geom, qatom);
+    nVec = 0;
+    if (!finite3(p0->x, p0->y, p0->z)) return 0;
+
+    const int nBonds = dq_sQAtomQBond(qatom);
+    const dm_SymmetryGroupType crude = dm_calcCrudeQAtomSymmetry(qatom);
+    if (siteSteps(crude) == 0 && nBonds > kMaxVec) return 0;
+    sym = dm_tidyDBGeomVornsCrudeAtomSymmetry(crude, nBonds);
+
+    period = -1;
+    db_QAtom* refSub = nullptr;
+    db_QBond* refBond = nullptr;
+    int most = 1;
+    double d[3];
+    for (db_Edge* e = qatom->firstEdge(); e; e = qatom->nextEdge(e)) {
+        db_QBond* qbond = db_vEdgeQBond(e);
+        if (!qbond) continue;
+        db_Node* n = qbond->otherEdgeOwner(qatom);
+        if (!n) continue;
+        db_QAtom* qn = db_vNodeQAtom(n);
+        if (qn && dq_tQAtomIsHydrogen(qn)) continue;
+        if (nVec >= kMaxVec) return 0;  // a seventh heavy neighbour: no room
+        if (!difference(db_f2ConfNodePoint(geom, n), p0, d)) return 0;
+        normaliseNonZero(d);
+        copy3(d, vec[nVec++]);
+        if (!qn) continue;
+        const int nb = dq_sQAtomQBond(qn);
+        if (nb > most) {
+            refSub = qn;
+            refBond = qbond;
+            most = nb;
+        }
+    }
+    if (!refSub) return 1;
+    ref = refSub;
+
+    const ku_Point* pr = db_f2ConfNodePoint(geom, refSub);
+    double a[3] = {pr->x - p0->x, pr->y - p0->y, pr->z - p0->z};
+    dm_normalizeVector(a);
+
+    db_Node* y = nullptr;
+    int best = -1;
+    for (db_Edge* e = refSub->firstEdge(); e; e = refSub->nextEdge(e)) {
+        db_QBond* qbond = db_vEdgeQBond(e);
+        if (!qbond) continue;
+        db_Node* n = qbond->otherEdgeOwner(refSub);
+        if (!n || n == qatom) continue;
+        if (!difference(db_f2ConfNodePoint(geom, n), pr, d)) return 0;
+        normaliseNonZero(d);
+        const db_QAtom* qn = db_vNodeQAtom(n);
+        if (!qn) continue;
+        const int z = dq_computeQAtomAtomicNumber(qn);
+        if (std::fabs(dot3(a, d)) < 0.99 && z > best) {
+            y = n;
+            best = z;
+        }
+    }
+    if (!y) return 1;
+
+    const ku_Point* py = db_f2ConfNodePoint(geom, y);
+    set3(refVec, py->x - pr->x, py->y - pr->y, py->z - pr->z);
+    dm_normalizeVector(refVec);
+    dq_getIdealTorsionAngle(refBond, period);
+    return 1;
+}
+
 const ku_msg& hydrogenChannel()
 {
     static const ku_msg channel(4, 15);
@@ -600,12 +675,20 @@ short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*ve
                                        double* refVec, int& period)
 {
     db_Atom* atom = db_vNodeAtom(node);
-    if (!atom) ku_err::ku_assertFail("dm: unrecognised node type!");
+    db_QAtom* qatom = atom ? nullptr : db_vNodeQAtom(node);
+    if (!atom && !qatom) ku_err::ku_assertFail("dm: unrecognised node type!");
     if (!geom) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil dbGeom passed!");
     if (!vec || !refVec) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil vector array passed!");
     ref = nullptr;
     period = -1;
     set3(refVec, 0.0, 0.0, 0.0);
+    if (qatom) {
+        // Every free site of a query atom, as unit directions.
+        if (!computeQAtomSubstituentUnitVectors(qatom, geom, vec, nVec, sym, ref, refVec, period)) return 0;
+        count = INT_MAX;
+        length = 1.0;
+        return 1;
+    }
     if (!computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
 
     count = atom->valence() + atom->charge() - du_gAtomBondingOrder(atom) + dm_countAttachedElemType(atom, db_ElemH);

@@ -7,6 +7,8 @@
 #include "dmHDirections.h"
 #include "hydroTestSupport.h"
 #include "messages.h"
+#include "zym/db/dbQuery.h"
+#include "zym/dq/dq.h"
 
 namespace {
 
@@ -73,6 +75,71 @@ TEST(HSubstituents, CollinearReferenceAtomIsSkipped)
         EXPECT_NEAR(p.length(), xhLength(6), 1e-9);
         EXPECT_NEAR(angleOf(p, ku_Point(1, 0, 0)), kTetra, 1e-9);
     }
+}
+
+TEST(HSubstituents, QueryAtom)
+{
+    // Query atoms: a carbon centre (admitting three hydrogens, one explicit) on a
+    // carbon that carries an oxygen and a further carbon.
+    struct Query {
+        db_Query* q = db_cQuery();
+        ~Query()
+        {
+            db_Frag* f = q;
+            du_deleteFrag(f);
+        }
+    } query;
+    auto element = [&](int z, double x, double y, double zc) {
+        db_QAtom* a = dq_addQAtom(query.q, nullptr);
+        db_riQAtomAttributeBit(a, db_QAtomAtomicNumberStartIdx + z, 1);
+        *db_f2ConfNodePoint(dq_fQueryMasterGeom(query.q), a) = ku_Point(x, y, zc);
+        return a;
+    };
+    auto single = [&](db_QAtom* a, db_QAtom* b) {
+        db_riQBondAttributeBit(dq_addQBond(query.q, nullptr, a, b), db_QBondSingleIdx, 1);
+    };
+    db_QAtom* centre = element(6, 0, 0, 0);
+    db_QAtom* h = element(1, 0, 0, 0);  // a hydrogen is no substituent, wherever it is
+    db_QAtom* next = element(6, 150, 0, 0);
+    db_QAtom* c = element(6, 200, -60, 100);
+    db_QAtom* o = element(8, 200, 130, 0);
+    db_riQAtomAttributeBit(centre, db_QAtomHCountStartIdx + 3, 1);
+    single(centre, h);
+    single(centre, next);
+    single(next, c);
+    single(next, o);
+    db_Geom* g = dq_fQueryMasterGeom(query.q);
+
+    double vec[6][3], refVec[3];
+    int nVec = 0, count = 0, period = 0;
+    dm_SymmetryGroupType sym = dm_SymNone;
+    double length = 0;
+    db_Node* ref = nullptr;
+    ASSERT_EQ(dm_computeSubstituentUnitVectors(centre, g, vec, nVec, 1, count, sym, length, ref, refVec, period), 1);
+    EXPECT_EQ(nVec, 1);
+    EXPECT_EQ(sym, dm_SymTd);
+    EXPECT_EQ(count, 2147483647);
+    EXPECT_EQ(length, 1.0);
+    EXPECT_EQ(ref, next);
+    EXPECT_EQ(period, 3);
+    // The reference atom is the oxygen, the highest atomic number.
+    ku_Point no = unitOf(*db_f2ConfNodePoint(g, o) - *db_f2ConfNodePoint(g, next));
+    EXPECT_NEAR(refVec[0], no.x, 1e-12);
+    EXPECT_NEAR(refVec[1], no.y, 1e-12);
+
+    // Every free site as a unit direction, the first anti to the oxygen.
+    int nH = 0;
+    double out[6][3];
+    dm_calcHPositions(centre, g, nH, out, 1);
+    ASSERT_EQ(nH, 3);
+    for (int i = 0; i < 3; ++i) {
+        ku_Point d(out[i][0], out[i][1], out[i][2]);
+        EXPECT_NEAR(d.length(), 1.0, 1e-12);
+        EXPECT_NEAR(angleOf(d, ku_Point(1, 0, 0)), kTetra, 1e-9);
+    }
+    EXPECT_NEAR(dihedral(ku_Point(out[0][0], out[0][1], out[0][2]), ku_Point(0, 0, 0), *db_f2ConfNodePoint(g, next),
+                         *db_f2ConfNodePoint(g, o)),
+                kPi, 1e-9);
 }
 
 TEST(HPositions, HydroxylOxygen)
