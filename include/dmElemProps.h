@@ -27,8 +27,10 @@ class ku_Point;
 // Point group of the electron sites around an atom (lower-case Schoenflies names;
 // clv and dlh are the linear groups without and with a centre of symmetry).
 // The crude point group of an atom only takes dm_SymC1, dm_SymD3h, dm_SymTd,
-// dm_SymOh and dm_SymDlh. Names and parsing: dmIdealGeom.h.
-enum dm_SymmetryGroupType {
+// dm_SymOh and dm_SymDlh. Names and parsing: dmIdealGeom.h. The underlying type
+// is fixed so that every int is a valid value (one read from a file, say); those
+// outside 0 .. 46 name no group.
+enum dm_SymmetryGroupType : int {
     dm_SymNone = 0,
     dm_SymC1 = 1,
     dm_SymCs = 2,

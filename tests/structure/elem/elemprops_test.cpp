@@ -131,6 +131,12 @@ TEST(ElemElectrons, SitesAndCrudePointGroups)
         EXPECT_EQ(dm_calcCrudeAtomMappedSymmetry(a), c.group);
         EXPECT_EQ(dm_tAtomIsLinear(a), c.group == 45 ? 1 : 0);
     }
+    // Only the aromatic flag 1 gives the pair to the ring: with an undecided flag (2)
+    // the pyrrole-type nitrogen keeps it (N = 4).
+    zt::FragPtr undecided = makeFrag("n c c c c H", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150 0-5");
+    undecided.atom(0)->setAromatic(2);
+    EXPECT_EQ(dm_sAtomElectronSites(undecided.atom(0)), 1);
+    EXPECT_EQ(dm_calcCrudeAtomSymmetry(undecided.atom(0)), dm_SymTd);
 }
 
 TEST(ElemElectrons, LonePairDelocalisation)
@@ -239,6 +245,9 @@ TEST(ElemHybrid, FromBondsAndPointGroup)
         {"amide N", "N C O H H", "0-1 1-2:200 0-3 0-4", 3, 27},
         {"amine N", "N C H H", "0-1 0-2 0-3", 4, 42},
         {"pyridine N", "n c c c c c", "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150", 3, 27},
+        {"pyrrole N", "n c c c c H", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150 0-5", 3, 27},
+        {"fused aromatic C", "c c c c", "0-1:150 0-2:150 0-3:150", 3, 27},
+        {"thiophene S", "s c c c c", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150", 3, 27},
         {"nitrile N", "N C", "1-0:300", 2, 45},
         {"imine N", "N C H", "0-1:200 0-2", 3, 27},
         {"ammonium N", "N+ H H H H", "0-1 0-2 0-3 0-4", 4, 42},
@@ -258,6 +267,12 @@ TEST(ElemHybrid, FromBondsAndPointGroup)
         EXPECT_EQ(dm_getAtomHybridType(f.atom(0)), c.hybrid);
         EXPECT_EQ(dm_gAtomSymmetry(f.atom(0)), c.group);
     }
+    // The bond-based class reads the element's column: a dummy atom (column 1) is
+    // s-block, while the count-based class of atomic number 0 (group 0) is unknown.
+    zt::FragPtr dummy = makeFrag("C", "");
+    dummy.atom(0)->setElem(du_getElem(0));
+    EXPECT_EQ(dm_getAtomHybridType(dummy.atom(0)), dm_HybridSBlock);
+    EXPECT_EQ(dm_getAtomHybridType(0, 0, 0, 0), dm_HybridUnknown);
     EXPECT_EQ(stopText([] { dm_getAtomHybridType(static_cast<db_Atom*>(nullptr)); }),
               "dm_gAtomHybridization : null Atom!!\n");
 }
@@ -396,6 +411,10 @@ TEST(ElemBonds, Conjugation)
     // Methyl vinyl ether, C1-O2: the C=C faces the oxygen's lone pairs: + 0.333.
     zt::FragPtr ve = makeFrag("C C O C H H H H H H", "0-1:200 1-2 2-3 0-4 0-5 1-6 3-7 3-8 3-9");
     EXPECT_DOUBLE_EQ(dm_calcBondConjugation(ve.bond(1)), 0.333);
+    // A 101 bond (1.34) is above the 1.28 threshold: C0-N1 of H2N-C(-C:101) gains
+    // 0.333 from the nitrogen's pair; c = (3.34 - 1) / 3 - 1 < 0.
+    zt::FragPtr en = makeFrag("C N C H H", "0-1 0-2:101 1-3 1-4");
+    EXPECT_DOUBLE_EQ(dm_calcBondConjugation(en.bond(0)), 0.333);
     // Bonds other than code 100: order - 1.
     zt::FragPtr c2 = makeFrag("C C", "0-1");
     const int codes[] = {101, 150, 201, 300, 301, 0, 10};
@@ -431,6 +450,10 @@ TEST(ElemBonds, PeptideBonds)
          "3 4 5 6 7", 1, 1, 2, 1, 3, 4},
         {"proline without ring marks", "C C O N C C C C C O O",
          "0-1 1-2:200 1-3 3-4 4-5 5-6 6-7 7-3 4-8 8-9:200 8-10", 2, "", 1, 2, 2, 1, 3, 4},
+        // lactam N: its H comes first, then the ring C 4 whose neighbour C 5 has C=O;
+        // the ring rule wins over the lighter hydrogen
+        {"ring rule before a lighter H", "C O N H C C O", "0-1:200 0-2 2-3 2-4 4-5 5-0 5-6:200", 1, "1 3 4 5", 1, 1,
+         1, 0, 2, 4},
         {"no other bond at N", "C C O N", "0-1 1-2:200 1-3", 2, "", 0, 3, 2, 1, 3, -1},
         {"two double bonds at C", "C O O N H", "0-1:200 0-2:200 0-3 3-4", 2, "", 0, 3, -1, 0, 3, -1},
         {"no carbonyl (amine)", "C C N H", "0-1 1-2 2-3", 1, "", 0, 3, -1, 1, 2, -1},
@@ -540,6 +563,7 @@ TEST(ElemValence, ExpandValence)
         {"chlorine, negative allowed", "Cl C C", "0-1 0-2", 1, 1, 3, -1},
         {"valence 0 balanced still answers 0", "He", "", 0, 0, 0, 0},
         {"valence 0 overloaded", "He H", "0-1", 0, 0, 0, 0},
+        {"valence 0 fixed by charge: charge kept, answer 0", "B:0 H", "0-1", 0, 0, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,6 +599,7 @@ TEST(ElemProjected, RotatableAndBendable)
         {"ether O", "O C C", "0-1 0-2", 0, 0},
         {"acetonitrile N (linear, linear neighbour)", "N C C", "0-1:300 1-2", 0, 0},
         {"methylamine N", "N C H H", "0-1 0-2 0-3", 1, 0},
+        {"sulfoxide O (td neighbour)", "O S:4 C C", "0-1:200 1-2 1-3", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,6 +164,9 @@ TEST(IdealConst, BondConstant)
     EXPECT_DOUBLE_EQ(dm_getBondConst(f.atom(0), f.atom(1)),
                      dm_getBondConst(f.atom(0), f.atom(1), dm_getIdealBondLength(f.bond(0))));
     EXPECT_EQ(stopText([&] { dm_getBondConst(f.atom(1), f.atom(2)); }), "dm_getBondConst: Atoms not bonded!");
+    // The code scales the constant, not the decimal order: an aromatic bond counts 1.5.
+    zt::FragPtr ar = makeFrag("c c", "0-1:150");
+    EXPECT_DOUBLE_EQ(dm_getBondConst(ar.atom(0), ar.atom(1), 100.0), 150.0 / (pC + pC) * 0.6224871519999999 + 57.07);
 
     // Two elements without a polarizability: the base constant, never a division by 0.
     f.atom(0)->setElem(du_getElem(0));
