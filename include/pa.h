@@ -62,10 +62,11 @@ pa_Atom* pa_cAtom(pa_Param* param, db_Atom* atom, int nCollapsedH);
 void pa_purgeAtom(pa_Atom*& type);
 
 // Types the atom into `type`: the seven properties, then the discriminator. A
-// property whose discriminator weight is not greater than 0 is typed -1. Collapsed
-// hydrogens are capped at 3 (a negative count is kept); the smallest ring comes from
-// the ring set (capped at 6), the next smallest ring from du_findNextSmallestRingSize
-// (uncapped; the discriminator caps it).
+// property whose discriminator weight is not greater than 0 is typed -1, except the
+// next smallest ring. Collapsed hydrogens are capped at 3 (a negative count is
+// kept); the smallest ring comes from the ring set (capped at 6), the next smallest
+// ring from du_findNextSmallestRingSize as it answers (uncapped, whatever its
+// weight; the discriminator caps it).
 void pa_parameterizeAtom(dm_Cycle* rings, db_Atom* atom, int nCollapsedH, pa_Atom* type);
 // With the context's ring set; an atom of another fragment is "pa: dbFrag mismatch!".
 void pa_parameterizeAtom(pa_Param* param, db_Atom* atom, int nCollapsedH, pa_Atom* type);

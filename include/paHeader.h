@@ -107,8 +107,9 @@ pa_Header*& pai_processHeader();
 
 // Reads the parameter file named by the setting "forceField.filename" into a new
 // header. header must be null on entry; it is set only when the whole file has been
-// read. A relative name is looked for in the working directory, then in the
-// installed data directory, then in the source tree's data directory. Every failure
+// read. A relative name is looked for in the working directory, then in the source
+// tree's data directory, then in share/zymmodel beside the installed library, then
+// in the data directory of the configured installation prefix. Every failure
 // (no file, a parse error) raises PROTECTEXCEPTION naming the setting and file, or
 // the line; header then stays null and the discriminator weights are unchanged.
 // On success the weights are the defaults as changed by the file's DISCRIMINATOR

@@ -17,7 +17,8 @@
 // Bad entries are refused where they would break later users of the records:
 // coefficient counts that the energy terms cannot use (fewer than two for bonds,
 // angles, out-of-plane and linear bends, none or more than six periods for
-// dihedrals), bond orders outside 1 to 4, atom type indices outside 0 to 100000 or
+// dihedrals), discriminator weights above 100000 (the best-match scores must not
+// overflow), bond orders outside 1 to 4, atom type indices outside 0 to 100000 or
 // used twice, type properties outside their ranges, non-finite numbers, a negative
 // cubic bond constant (its conversion takes a square root), non-positive van der
 // Waals radii, and van der Waals well depths of both signs in one file (the default
@@ -48,6 +49,9 @@ namespace {
 constexpr double bondDissociationEnergy = 418400.0;
 // Atom type indices the file may use.
 constexpr int maxAtomTypeIndex = 100000;
+// The largest discriminator weight: the integer weight tables (weight times a relative
+// position weight of up to 2) and the best-match scores stay far inside int.
+constexpr int maxDiscriminatorWeight = 100000;
 // The most coefficients of any kind (angles: six); dihedrals go up to period 6.
 constexpr int maxCoefficients = 7;
 constexpr int maxDihedralPeriod = 6;
@@ -218,6 +222,9 @@ void Reader::headerLine(const ku_str& word)
         if (p == pa_nAtomProperties) fail("pa_parseParameters: unknown DISCRIMINATOR property \"" + property.std() + "\"\n");
         const int value = readInt();
         if (value < 0) fail("pa_parseParameters: a DISCRIMINATOR weight must not be negative\n");
+        if (value > maxDiscriminatorWeight)
+            fail("pa_parseParameters: a DISCRIMINATOR weight must not exceed " + std::to_string(maxDiscriminatorWeight) +
+                 "\n");
         weights[p] = value;
     } else if (w == "UNIT") {
         const int kind = readInt();

@@ -155,8 +155,10 @@ void pa_parameterizeAtom(dm_Cycle* rings, db_Atom* atom, int nCollapsedH, pa_Ato
     p[pa_nCollapsedHIdx_g] = weighted(pa_nCollapsedHIdx_g) ? (nCollapsedH > 3 ? 3 : nCollapsedH) : -1;
     p[pa_smallestRingIdx_g] = pa_getAtomSmallestRing(atom, rings);
     // The next smallest ring comes from the data model's own ring search (the ring
-    // set holds only the smallest rings); it is kept uncapped, the discriminator caps.
-    p[pa_nextSmallestRingIdx_g] = weighted(pa_nextSmallestRingIdx_g) ? du_findNextSmallestRingSize(atom) : -1;
+    // set holds only the smallest rings), as that search answers it: uncapped (the
+    // discriminator caps) and typed whatever its weight, since a zero weight already
+    // keeps it out of the best match.
+    p[pa_nextSmallestRingIdx_g] = du_findNextSmallestRingSize(atom);
     pa_setAtomDiscStr(type);
 }
 

@@ -158,7 +158,8 @@ void pa_searchLJVdwConsts(pa_Param*, db_Atom* a1, pa_Atom* t1, double off1, pa_P
         // The header first: building it reads the file, which reuses the scratch key.
         pa_Header* h = pa_fPAHeader();
         pa_IntCrd* pair = pai_exactLookup(h, pa_makeVdwPairDiscStr(t1, t2));
-        if (pair && pair->nParamData >= 3) {
+        // A pair record without its three constants is passed over for the radii.
+        if (pair && pair->paramData && pair->nParamData >= 3) {
             sigma = pair->refValue;
             eps = pair->paramData[0];
             rmin = pair->paramData[1];

@@ -5,6 +5,7 @@
 #include "dmTopology.h"
 #include "dmconf.h"
 #include "zym/db/db.h"
+#include "zym/db/dbQuery.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuEnv.h"
 #include "zym/kernel/kuErr.h"
@@ -55,10 +56,7 @@ bool withinTolerance(double x, double y, double z, double tolerance)
     return ku_gAbs(x) <= tolerance && ku_gAbs(y) <= tolerance && ku_gAbs(z) <= tolerance;
 }
 
-// Whether a node is a query point. The data model has no query-point nodes yet
-// (queries and their points are still to come), so no node is one; this is the
-// one place that learns about them.
-bool isQueryPoint(const db_Node*) { return false; }
+bool isQueryPoint(const db_Node* node) { return db_vNodeQPoint(node) != nullptr; }
 
 // Mean point of the query-point nodes; false (outputs untouched) when there is none.
 bool queryPointCentroid(db_Conf* conf, double& x, double& y, double& z)

@@ -65,6 +65,16 @@ db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op)
     return qatom;
 }
 
+db_QPoint* dq_addQPoint(db_Query* query, db_Operator* op)
+{
+    if (!query) nullArg("dq_addQPoint", "query");
+    if (op && op->query() != query) ku_err::ku_assertFail("dq_addQPoint: operator of another query\n");
+    db_QPoint* qpoint = new db_QPoint;
+    query->addNode(qpoint, query->nodesSize());
+    if (op) op->addQObj(qpoint);
+    return qpoint;
+}
+
 db_QBond* dq_addQBond(db_Query* query, db_Operator* op, db_QAtom* a, db_QAtom* b)
 {
     if (!query) nullArg("dq_addQBond", "query");

@@ -250,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"VdwType2", "VDW_TYPE 2\n", 1, "VDW_TYPE"},
         BadFile{"UnknownProperty", "DISCRIMINATOR COLOUR 3\n", 1, "COLOUR"},
         BadFile{"NegativeWeight", "DISCRIMINATOR SMALLEST_RING -1\n", 1, "negative"},
+        BadFile{"HugeWeight", "DISCRIMINATOR ATOMIC_NUMBER 2000000000\n", 1, "exceed 100000"},
         BadFile{"MissingInteger", "UNIT 1\n", 1, "pa_readInt: unable to read expected integer\n"},
         BadFile{"MissingReal", "VDW_CUTOFF abc\n", 1, "pa_readFlt: unable to read expected real number\n"},
         BadFile{"HugeReal", "VDW_CUTOFF 1e999\n", 1, "too large"},

@@ -57,6 +57,35 @@ TEST_F(PaSearch, TheReversedOrientationWinsOnlyWithALowerScore)
     }
 }
 
+TEST_F(PaSearch, CentralPositionsWeighTwice)
+{
+    // Against a query of plain carbons X, the first record of each kind differs at the
+    // doubly weighted position in conjugation (7 x 2 = 14), the second at a singly
+    // weighted one by two collapsed hydrogens (6 x 2 = 12): the second is nearer.
+    // With equal position weights the first (7) would be.
+    useFile("ATOMTYPES\n"
+            "0 X  14 6 5 1 0 0 0\n"
+            "1 XC 14 6 5 2 0 0 0\n"
+            "2 XH 14 6 5 1 2 0 0\n"
+            "END\n"
+            "ANGLES\n0 1 0 1.1 2 0 1\n2 0 0 1.2 2 0 1\nEND\n"
+            "DIHEDS\n0 1 0 0 1 2.1 1 1\n2 0 0 0 1 2.2 1 1\nEND\n"
+            "OOPLS\n1 0 0 0 3.1 2 0 1\n0 2 0 0 3.2 2 0 1\nEND\n"
+            "LINBENDS\n0 1 0 4.1 2 0 1\n2 0 0 4.2 2 0 1\nEND\n");
+    pa_Atom x = makeType(14, 6, 5, 1, 0, 0, 0);
+    double ref = 0.0, phase = 0.0;
+    int n = 0;
+    ku_VecT<double> c;
+    EXPECT_EQ(pa_searchAngleParams(&x, &x, &x, ref, n, c), 0);
+    EXPECT_EQ(ref, 1.2);
+    EXPECT_EQ(pa_searchDihedParams(&x, &x, &x, &x, pa_BondSingle, n, c, phase), 0);
+    EXPECT_EQ(phase, 2.2);
+    EXPECT_EQ(pa_searchOoplParams(&x, &x, &x, &x, ref, n, c), 0);
+    EXPECT_EQ(ref, 3.2);
+    EXPECT_EQ(pa_searchLinBendParams(&x, &x, &x, ref, n, c), 0);
+    EXPECT_EQ(ref, 4.2);
+}
+
 TEST_F(PaSearch, EqualScoresGoToFewerWildTypesThenToTheEarlierRecord)
 {
     pa_Atom c = makeType(14, 6, 5, 1, 0, 0, 0);

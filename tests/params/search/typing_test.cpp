@@ -90,16 +90,23 @@ TEST(PaTyping, ExchangeAtomsAreTypedFromTheirCounts)
 TEST(PaTyping, ZeroWeightsTypePropertiesAsIgnored)
 {
     WeightsGuard restore;
-    zt::FragPtr f = ringFrag("C C C", "0-1 1-2 2-0");
+    // Naphthalene skeleton: fusion atom 0 lies in two 6-rings.
+    zt::FragPtr f = ringFrag("C C C C C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0 5-6 6-7 7-8 8-9 9-0");
     Context p(f.get());
     pa_rWeightSmallestRing(0.0);
     pa_rWeightNextSmallestRing(0.0);
     pa_rWeightConjugation(-1.0);
     Type t(p.get(), f.atom(0));
     EXPECT_EQ(t->props[pa_smallestRingIdx_g], -1);
-    EXPECT_EQ(t->props[pa_nextSmallestRingIdx_g], -1);
     EXPECT_EQ(t->props[pa_conjugationIdx_g], -1);
-    EXPECT_EQ(t->disc & 0xff & ~(3 << 6), 0);
+    EXPECT_EQ((t->disc >> 3) & 7, 0);
+    EXPECT_EQ((t->disc >> 8) & 3, 0);
+    // Typing takes the next smallest ring from the data model whatever its weight;
+    // only the property function answers -1 for a zero weight.
+    EXPECT_EQ(t->props[pa_nextSmallestRingIdx_g], du_findNextSmallestRingSize(f.atom(0)));
+    EXPECT_EQ(t->props[pa_nextSmallestRingIdx_g], 6);
+    EXPECT_EQ(t->disc & 7, 6);
+    EXPECT_EQ(pa_getAtomNextSmallestRing(f.atom(0), pa_fParamCycle(p.get())), -1);
     EXPECT_EQ(pa_getHAtomConjugation(), -1);
     EXPECT_EQ(pa_getHAtomHybridization(), 1);
 }

@@ -45,6 +45,7 @@ class db_Query;
 
 constexpr db_ObjKind db_kQNode = static_cast<db_ObjKind>(20);
 constexpr db_ObjKind db_kQAtom = static_cast<db_ObjKind>(21);
+constexpr db_ObjKind db_kQPoint = static_cast<db_ObjKind>(22);
 constexpr db_ObjKind db_kQNodeEnd = static_cast<db_ObjKind>(30);
 constexpr db_ObjKind db_kQBond = static_cast<db_ObjKind>(50);
 constexpr db_ObjKind db_kQuery = static_cast<db_ObjKind>(81);
@@ -140,6 +141,13 @@ private:
     }
     [[noreturn]] static void badIndex();
     unsigned long long bits_[3] = {0, 0, 0};
+};
+
+// A point of a query computed from other query objects (a centroid, a projected
+// acceptor or donor point, ...); its position lives in the query's conformations.
+class db_QPoint : public db_QNode {
+public:
+    db_QPoint() : db_QNode(db_kQPoint) {}
 };
 
 class db_QBond : public db_Edge, public db_QObj {
@@ -268,6 +276,15 @@ inline db_QAtom* db_vNodeQAtom(db_Node* node)
 inline const db_QAtom* db_vNodeQAtom(const db_Node* node)
 {
     return node && node->objKind() == db_kQAtom ? static_cast<const db_QAtom*>(node) : nullptr;
+}
+
+inline db_QPoint* db_vNodeQPoint(db_Node* node)
+{
+    return node && node->objKind() == db_kQPoint ? static_cast<db_QPoint*>(node) : nullptr;
+}
+inline const db_QPoint* db_vNodeQPoint(const db_Node* node)
+{
+    return node && node->objKind() == db_kQPoint ? static_cast<const db_QPoint*>(node) : nullptr;
 }
 inline db_QBond* db_vEdgeQBond(db_Edge* edge)
 {

@@ -22,6 +22,8 @@ public:
 // point (0, 0, 0) for it) and, with a non-null operator, appended to it. No
 // attribute bit is set.
 db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op);
+// A new query point (a node of the query), member of the operator when one is given.
+db_QPoint* dq_addQPoint(db_Query* query, db_Operator* op);
 // A new query bond between two query atoms of the query (first node a), appended;
 // with a non-null operator appended to it. No attribute bit is set.
 db_QBond* dq_addQBond(db_Query* query, db_Operator* op, db_QAtom* a, db_QAtom* b);
