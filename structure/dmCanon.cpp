@@ -1,0 +1,935 @@
+// Canonical ranking, symmetry classes, atom groups and stereo centres.
+#include "dmCanon.h"
+
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "dmCanonRanker.h"
+#include "dmElemProps.h"
+#include "zym/db/db.h"
+#include "zym/du/du.h"
+#include "zym/dx/dxMol.h"
+#include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuSort.h"
+
+namespace {
+
+// --- the label pool -----------------------------------------------------------------
+
+struct LabelPool {
+    int capacity = 256;
+    dm_CanonLabel* labels = nullptr;
+    dm_CanonLabel** ptrs = nullptr;
+};
+
+LabelPool& pool()
+{
+    static LabelPool* p = new LabelPool;
+    return *p;
+}
+
+db_UIndex& labelIndexHandle()
+{
+    static db_UIndex handle = db_NO_UINDEX;
+    return handle;
+}
+
+inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
+inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
+
+// Values of a against b: first difference over the shorter count, then the counts.
+inline int compareValues(const dm_CanonLabel* a, const dm_CanonLabel* b)
+{
+    const int m = a->count < b->count ? a->count : b->count;
+    const int* va = a->valueData();
+    const int* vb = b->valueData();
+    for (int i = 0; i < m; ++i)
+        if (va[i] != vb[i]) return va[i] < vb[i] ? -1 : 1;
+    return a->count == b->count ? 0 : (a->count < b->count ? -1 : 1);
+}
+
+// A label index held for one computation; the handle it replaces comes back after.
+class ScopedLabelIndex {
+public:
+    ScopedLabelIndex() : previous_(labelIndexHandle()), handle_(db_Obj::allocUIndex())
+    {
+        labelIndexHandle() = handle_;
+    }
+    ~ScopedLabelIndex()
+    {
+        labelIndexHandle() = previous_;
+        db_Obj::freeUIndex(handle_);
+    }
+    ScopedLabelIndex(const ScopedLabelIndex&) = delete;
+    ScopedLabelIndex& operator=(const ScopedLabelIndex&) = delete;
+
+private:
+    db_UIndex previous_;
+    db_UIndex handle_;
+};
+
+// --- stereo keys of a fragment's atoms against the current ranks ---------------------------
+
+struct FragStereoContext {
+    std::vector<db_Atom*>* atoms = nullptr;
+    std::vector<int> kByNode;  // record of each node, -1 for hydrogens and other nodes
+    int n = 0;
+};
+
+FragStereoContext& stereoContext()
+{
+    static FragStereoContext* c = new FragStereoContext;
+    return *c;
+}
+
+inline bool markedStereo(const db_Atom* a)
+{
+    const unsigned f = a->stereoFlags();
+    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
+}
+
+// Rank of a neighbour: its record's rank, n + 1 for a hydrogen (or any unranked atom).
+inline int neighbourRank(const FragStereoContext& c, const db_Atom* o)
+{
+    const int k = c.kByNode[static_cast<size_t>(o->index())];
+    return k < 0 ? c.n + 1 : dm_canonLabels()[k].rank;
+}
+
+// Sense of one end of a double bond: the code (UP or DOWN) at `x` of the bond to its
+// first-ranked substituent; 0 when undefined, -1 when two substituents are tied.
+int doubleBondSide(const FragStereoContext& c, db_Atom* x, const db_Bond* dbl)
+{
+    int rank[2] = {0, 0}, code[2] = {0, 0}, m = 0;
+    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+        if (b == dbl) continue;
+        db_Atom* o = db_oOtherAtomBond(b, x);
+        if (!o) continue;
+        if (m == 2) return 0;
+        rank[m] = neighbourRank(c, o);
+        code[m] = db_gBondAtomDirection(b, x);
+        ++m;
+    }
+    if (m == 0) return 0;
+    int first = 0;
+    if (m == 2) {
+        if (rank[0] == rank[1]) return rank[0] > c.n ? 0 : -1;
+        first = rank[1] < rank[0] ? 1 : 0;
+    }
+    const int d = code[first];
+    if (d == db_DirUp || d == db_DirDown) return d;
+    if (m == 2) {
+        const int e = code[1 - first];
+        if (e == db_DirUp) return db_DirDown;
+        if (e == db_DirDown) return db_DirUp;
+    }
+    return 0;
+}
+
+// Position of a code in the reference order SOUTH, NORTH, UP, DOWN.
+inline int referencePosition(int code)
+{
+    switch (code) {
+    case db_DirSouth: return 0;
+    case db_DirNorth: return 1;
+    case db_DirUp: return 2;
+    case db_DirDown: return 3;
+    default: return -1;
+    }
+}
+
+int tetrahedralKey(const FragStereoContext& c, db_Atom* x)
+{
+    int rank[4], code[4], m = 0;
+    int plainCount = 0, plainRank = 0;
+    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+        db_Atom* o = db_oOtherAtomBond(b, x);
+        if (!o) continue;
+        const int d = db_gBondAtomDirection(b, x);
+        const int r = neighbourRank(c, o);
+        if (referencePosition(d) >= 0) {
+            if (m == 4) return 0;
+            rank[m] = r;
+            code[m] = d;
+            ++m;
+        } else {
+            ++plainCount;
+            plainRank = r;
+        }
+    }
+    if (m < 3) return 0;
+    bool seen[4] = {false, false, false, false};
+    for (int i = 0; i < m; ++i) {
+        const int p = referencePosition(code[i]);
+        if (seen[p]) return 0;
+        seen[p] = true;
+    }
+    if (m == 3) {
+        // The fourth neighbour (a bond without a code, or none at all) holds the
+        // missing code.
+        if (plainCount > 1) return 0;
+        static const int kCodes[4] = {db_DirSouth, db_DirNorth, db_DirUp, db_DirDown};
+        for (int p = 0; p < 4; ++p)
+            if (!seen[p]) code[3] = kCodes[p];
+        rank[3] = plainCount == 1 ? plainRank : c.n + 2;
+        m = 4;
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (rank[i] == rank[j]) return rank[i] > c.n ? 0 : -1;
+    // Order by rank, then count the inversions of the codes' reference positions.
+    int pos[4];
+    int order[4] = {0, 1, 2, 3};
+    for (int i = 1; i < 4; ++i)
+        for (int j = i; j > 0 && rank[order[j]] < rank[order[j - 1]]; --j) {
+            const int t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    for (int i = 0; i < 4; ++i) pos[i] = referencePosition(code[order[i]]);
+    int inversions = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (pos[i] > pos[j]) ++inversions;
+    return 1 + (inversions & 1);
+}
+
+int fragStereoKey(void* context, int k)
+{
+    const FragStereoContext& c = *static_cast<FragStereoContext*>(context);
+    db_Atom* x = (*c.atoms)[static_cast<size_t>(k)];
+    if (!markedStereo(x)) return 0;
+    const db_Bond* dbl = nullptr;
+    int doubles = 0;
+    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+        if (b->code() / 100 != 2) continue;
+        db_Atom* o = db_oOtherAtomBond(b, x);
+        if (o && c.kByNode[static_cast<size_t>(o->index())] >= 0 && markedStereo(o)) {
+            dbl = b;
+            ++doubles;
+        }
+    }
+    if (doubles == 1) {
+        db_Atom* y = db_oOtherAtomBond(dbl, x);
+        const int sx = doubleBondSide(c, x, dbl);
+        const int sy = doubleBondSide(c, y, dbl);
+        if (sx == -1 || sy == -1) return -1;
+        if (sx == 0 || sy == 0) return 0;
+        return sx == sy ? 1 : 2;
+    }
+    return tetrahedralKey(c, x);
+}
+
+std::vector<db_Atom*>& rankedAtoms()
+{
+    static std::vector<db_Atom*>* v = new std::vector<db_Atom*>;
+    return *v;
+}
+
+bool pairwiseDifferent(const int* v, int m)
+{
+    for (int i = 0; i < m; ++i)
+        for (int j = i + 1; j < m; ++j)
+            if (v[i] == v[j]) return false;
+    return true;
+}
+
+}  // namespace
+
+// --- pool --------------------------------------------------------------------------------
+
+dm_CanonLabel* dm_canonLabels() { return pool().labels; }
+dm_CanonLabel** dm_canonLabelPtrs() { return pool().ptrs; }
+int dm_canonLabelCapacity() { return pool().capacity; }
+
+void InitCanonLabels(int n)
+{
+    LabelPool& p = pool();
+    while (n > p.capacity) {
+        delete[] p.labels;
+        delete[] p.ptrs;
+        p.labels = nullptr;
+        p.ptrs = nullptr;
+        p.capacity = p.capacity > INT_MAX / 2 ? n : 2 * p.capacity;
+    }
+    if (!p.labels || !p.ptrs) {
+        delete[] p.labels;
+        delete[] p.ptrs;
+        p.labels = new (std::nothrow) dm_CanonLabel[static_cast<size_t>(p.capacity)];
+        p.ptrs = new (std::nothrow) dm_CanonLabel*[static_cast<size_t>(p.capacity)];
+        if (!p.labels || !p.ptrs) {
+            delete[] p.labels;
+            delete[] p.ptrs;
+            p.labels = nullptr;
+            p.ptrs = nullptr;
+            ku_err::ku_assertFail("InitCanonLabels: Could not allocate canonLabels array.");
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        p.ptrs[i] = &p.labels[i];
+        p.labels[i].nodeIndex = -1;
+        p.labels[i].count = 0;
+    }
+}
+
+db_UIndex dm_gCanonLabelIndex() { return labelIndexHandle(); }
+void dm_rCanonLabelIndex(db_UIndex handle) { labelIndexHandle() = handle; }
+
+int dm_gAtomCanonRank(const db_Atom* atom)
+{
+    const db_UIndex h = labelIndexHandle();
+    if (!atom || h == db_NO_UINDEX || isHydrogen(atom) || !pool().labels) return 0;
+    const int k = atom->indexValue(h);
+    if (k < 0 || k >= pool().capacity) return 0;
+    return pool().labels[k].rank;
+}
+
+int dm_compareCanonLabels(const void* a, const void* b)
+{
+    const dm_CanonLabel* x = *static_cast<dm_CanonLabel* const*>(a);
+    const dm_CanonLabel* y = *static_cast<dm_CanonLabel* const*>(b);
+    const int c = compareValues(x, y);
+    if (c != 0) return c;
+    return static_cast<int>(y - x);
+}
+
+int dm_compareCanonLabelValues(const void* a, const void* b)
+{
+    return compareValues(*static_cast<dm_CanonLabel* const*>(a), *static_cast<dm_CanonLabel* const*>(b));
+}
+
+// --- the engine ------------------------------------------------------------------------------
+
+dmi_CanonRanker& dmi_canonRanker()
+{
+    static dmi_CanonRanker* r = new dmi_CanonRanker;
+    return *r;
+}
+
+void dmi_CanonRanker::reset(int n)
+{
+    n_ = n;
+    adjStart_.clear();
+    adjNbr_.clear();
+    adjCode_.clear();
+    stereoFn_ = nullptr;
+    stereoContext_ = nullptr;
+    stereoPending_ = false;
+    newRank_.resize(static_cast<size_t>(n));
+}
+
+void dmi_CanonRanker::endAtoms()
+{
+    adjStart_.push_back(static_cast<int>(adjNbr_.size()));
+    // Cyclomatic number: bonds - atoms + components (each bond is listed twice).
+    std::vector<int>& seen = newRank_;
+    seen.assign(static_cast<size_t>(n_), 0);
+    int components = 0;
+    for (int k = 0; k < n_; ++k) {
+        if (seen[static_cast<size_t>(k)]) continue;
+        ++components;
+        pairs_.clear();
+        pairs_.push_back(k);
+        seen[static_cast<size_t>(k)] = 1;
+        while (!pairs_.empty()) {
+            const int x = pairs_.back();
+            pairs_.pop_back();
+            for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+                const int y = adjNbr_[static_cast<size_t>(e)];
+                if (!seen[static_cast<size_t>(y)]) {
+                    seen[static_cast<size_t>(y)] = 1;
+                    pairs_.push_back(y);
+                }
+            }
+        }
+    }
+    cyclic_ = static_cast<int>(adjNbr_.size()) / 2 - n_ + components > 0;
+    splitBudget_ = 256 + 4 * n_;
+}
+
+int dmi_CanonRanker::start()
+{
+    if (n_ == 0) return 0;
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    ku_sort(p, n_, static_cast<int>(sizeof(dm_CanonLabel*)), dm_compareCanonLabels);
+    p[0]->rank = 1;
+    for (int i = 1; i < n_; ++i) p[i]->rank = p[i - 1]->rank + (compareValues(p[i], p[i - 1]) > 0 ? 1 : 0);
+    return p[n_ - 1]->rank;
+}
+
+void dmi_CanonRanker::sortRuns()
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    int i = 0;
+    while (i < n_) {
+        int j = i + 1;
+        while (j < n_ && p[j]->rank == p[i]->rank) ++j;
+        if (j - i >= 2) ku_sort(p + i, j - i, static_cast<int>(sizeof(dm_CanonLabel*)), dm_compareCanonLabels);
+        i = j;
+    }
+}
+
+int dmi_CanonRanker::rerank()
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    int counter = 1;
+    for (int i = 0; i < n_; ++i) {
+        newRank_[static_cast<size_t>(i)] = counter;
+        if (i + 1 < n_) {
+            const dm_CanonLabel* a = p[i];
+            const dm_CanonLabel* b = p[i + 1];
+            if (b->rank > a->rank || (b->rank == a->rank && compareValues(b, a) > 0)) ++counter;
+        }
+    }
+    for (int i = 0; i < n_; ++i) p[i]->rank = newRank_[static_cast<size_t>(i)];
+    return counter;
+}
+
+int dmi_CanonRanker::round(bool extended)
+{
+    dm_CanonLabel* l = dm_canonLabels();
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    for (int k = 0; k < n_; ++k) l[k].count = 0;
+    if (!extended) {
+        // Records in pointer order (non-decreasing rank), so every neighbour list
+        // comes out in ascending order of rank.
+        for (int i = 0; i < n_; ++i) {
+            const dm_CanonLabel* r = p[i];
+            const int k = static_cast<int>(r - l);
+            for (int e = adjStart_[static_cast<size_t>(k)], end = adjStart_[static_cast<size_t>(k) + 1]; e < end; ++e)
+                l[adjNbr_[static_cast<size_t>(e)]].addValue(r->rank);
+        }
+    } else {
+        stereoPending_ = false;
+        for (int k = 0; k < n_; ++k) {
+            int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
+            if (key < 0) {
+                stereoPending_ = true;
+                key = 0;
+            }
+            dm_CanonLabel& r = l[k];
+            r.addValue(key);
+            const int begin = adjStart_[static_cast<size_t>(k)], end = adjStart_[static_cast<size_t>(k) + 1];
+            pairs_.clear();
+            for (int e = begin; e < end; ++e) {
+                const int rank = l[adjNbr_[static_cast<size_t>(e)]].rank;
+                const int code = adjCode_[static_cast<size_t>(e)];
+                // Insertion into the sorted list of (rank, code) pairs.
+                size_t pos = pairs_.size();
+                pairs_.push_back(rank);
+                pairs_.push_back(code);
+                while (pos >= 2 && (pairs_[pos - 2] > rank || (pairs_[pos - 2] == rank && pairs_[pos - 1] > code))) {
+                    pairs_[pos] = pairs_[pos - 2];
+                    pairs_[pos + 1] = pairs_[pos - 1];
+                    pos -= 2;
+                }
+                pairs_[pos] = rank;
+                pairs_[pos + 1] = code;
+            }
+            for (int v : pairs_) r.addValue(v);
+        }
+    }
+    sortRuns();
+    return rerank();
+}
+
+int dmi_CanonRanker::refineToStable(int c)
+{
+    stereoPending_ = false;
+    while (c != n_) {
+        int next = round(false);
+        if (next != c) {
+            c = next;
+            continue;
+        }
+        next = round(true);
+        if (next != c) {
+            c = next;
+            continue;
+        }
+        break;
+    }
+    if (c == n_) stereoPending_ = false;
+    return c;
+}
+
+int dmi_CanonRanker::refineSymmetry(int c)
+{
+    while (c != n_) {
+        const int next = round(false);
+        if (next == c) break;
+        c = next;
+    }
+    return c;
+}
+
+bool dmi_CanonRanker::firstTiedCell(int& begin, int& end) const
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    for (int i = 1; i < n_; ++i) {
+        if (p[i]->rank != p[i - 1]->rank) continue;
+        begin = i - 1;
+        end = i + 1;
+        while (end < n_ && p[end]->rank == p[begin]->rank) ++end;
+        return true;
+    }
+    return false;
+}
+
+int dmi_CanonRanker::individualize(int begin, int j, int c)
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* chosen = p[j];
+    for (int i = j; i > begin; --i) p[i] = p[i - 1];
+    p[begin] = chosen;
+    for (int i = begin + 1; i < n_; ++i) p[i]->rank += 1;
+    return c + 1;
+}
+
+bool dmi_CanonRanker::trivialOrbit(int begin, int end) const
+{
+    // Atoms without neighbours, or terminal atoms on one neighbour by the same kind
+    // of bond, are interchangeable.
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    const dm_CanonLabel* l = dm_canonLabels();
+    int nbr = -1, code = 0;
+    for (int i = begin; i < end; ++i) {
+        const size_t k = static_cast<size_t>(p[i] - l);
+        const int degree = adjStart_[k + 1] - adjStart_[k];
+        if (i == begin && degree == 0) {
+            nbr = -2;
+            continue;
+        }
+        if (nbr == -2) {
+            if (degree != 0) return false;
+            continue;
+        }
+        if (degree != 1) return false;
+        const int e = adjStart_[k];
+        if (i == begin) {
+            nbr = adjNbr_[static_cast<size_t>(e)];
+            code = adjCode_[static_cast<size_t>(e)];
+        } else if (adjNbr_[static_cast<size_t>(e)] != nbr || adjCode_[static_cast<size_t>(e)] != code) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void dmi_CanonRanker::signature(std::vector<int>& out) const
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    out.clear();
+    for (int i = 0; i < n_; ++i) {
+        const dm_CanonLabel* r = p[i];
+        out.push_back(r->rank);
+        out.push_back(r->count);
+        out.insert(out.end(), r->valueData(), r->valueData() + r->count);
+    }
+}
+
+int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
+{
+    const int k = end - begin;
+    if (!cyclic_ || k > splitBudget_ || trivialOrbit(begin, end)) return c;
+    splitBudget_ -= k;
+    const bool pending = stereoPending_;
+    save(base_);
+    if (static_cast<int>(signatures_.size()) < k) signatures_.resize(static_cast<size_t>(k));
+    for (int t = 0; t < k; ++t) {
+        if (t > 0) restore(base_);
+        refineToStable(individualize(begin, begin + t, c));
+        signature(signatures_[static_cast<size_t>(t)]);
+    }
+    restore(base_);
+    stereoPending_ = pending;
+    bool same = true;
+    for (int t = 1; t < k && same; ++t) same = signatures_[static_cast<size_t>(t)] == signatures_[0];
+    if (same) return c;
+
+    // Members in signature order (stable), then dense group numbers.
+    sorted_.resize(static_cast<size_t>(k));
+    for (int t = 0; t < k; ++t) {
+        int pos = t;
+        while (pos > 0 && signatures_[static_cast<size_t>(t)] < signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(pos) - 1])]) {
+            sorted_[static_cast<size_t>(pos)] = sorted_[static_cast<size_t>(pos) - 1];
+            --pos;
+        }
+        sorted_[static_cast<size_t>(pos)] = t;
+    }
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    const int cellRank = p[begin]->rank;
+    int group = 0;
+    for (int i = 0; i < k; ++i) {
+        const int t = sorted_[static_cast<size_t>(i)];
+        if (i > 0 && signatures_[static_cast<size_t>(t)] != signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(i) - 1])]) ++group;
+        dm_CanonLabel* r = base_.order[static_cast<size_t>(begin + t)];
+        p[begin + i] = r;
+        r->rank = cellRank + group;
+    }
+    for (int i = end; i < n_; ++i) p[i]->rank += group;
+    return c + group;
+}
+
+int dmi_CanonRanker::refineAndSplit(int c)
+{
+    for (;;) {
+        c = refineToStable(c);
+        if (c == n_) return c;
+        int begin = 0, end = 0;
+        firstTiedCell(begin, end);
+        const int split = splitTiedCell(begin, end, c);
+        if (split == c) return c;
+        c = split;
+    }
+}
+
+void dmi_CanonRanker::rankFully()
+{
+    int c = start();
+    for (;;) {
+        c = refineAndSplit(c);
+        if (c == n_) break;
+        int begin = 0, end = 0;
+        firstTiedCell(begin, end);
+        c = individualize(begin, begin, c);
+    }
+}
+
+void dmi_CanonRanker::save(Snapshot& s) const
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* l = dm_canonLabels();
+    s.order.assign(p, p + n_);
+    s.ranks.resize(static_cast<size_t>(n_));
+    for (int k = 0; k < n_; ++k) s.ranks[static_cast<size_t>(k)] = l[k].rank;
+}
+
+void dmi_CanonRanker::restore(const Snapshot& s)
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* l = dm_canonLabels();
+    for (int i = 0; i < n_; ++i) p[i] = s.order[static_cast<size_t>(i)];
+    for (int k = 0; k < n_; ++k) l[k].rank = s.ranks[static_cast<size_t>(k)];
+}
+
+int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)
+{
+    const db_UIndex h = labelIndexHandle();
+    if (h == db_NO_UINDEX) ku_err::ku_assertFail("dm_rankFragCanonLabels: no label index allocated");
+    const int n = dm_sFragHeavyAtom(frag);
+    dmi_CanonRanker& ranker = dmi_canonRanker();
+    atoms.clear();
+    ranker.reset(n);
+    if (n == 0) return 0;
+    InitCanonLabels(n);
+    dm_CanonLabel* l = dm_canonLabels();
+    int k = 0;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
+        if (isHydrogen(a)) continue;
+        a->setIndexValue(h, k);
+        l[k].nodeIndex = a->index();
+        atoms.push_back(a);
+        ++k;
+    }
+    for (k = 0; k < n; ++k) {
+        db_Atom* a = atoms[static_cast<size_t>(k)];
+        int degree = 0, codeSum = 0, hydrogens = 0;
+        ranker.beginAtom();
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, a);
+            if (!o) continue;
+            if (isHydrogen(o)) {
+                ++hydrogens;
+                continue;
+            }
+            ++degree;
+            codeSum += b->code();
+            ranker.addNeighbour(o->indexValue(h), b->code());
+        }
+        dm_CanonLabel& r = l[k];
+        r.addValue(degree);
+        r.addValue(codeSum / 100);
+        r.addValue(atomicNumberOf(a));
+        r.addValue(a->charge());
+        r.addValue(hydrogens);
+        r.addValue(a->aromatic());
+    }
+    ranker.endAtoms();
+
+    FragStereoContext& sc = stereoContext();
+    sc.atoms = &atoms;
+    sc.n = n;
+    sc.kByNode.assign(static_cast<size_t>(frag->nodesSize()), -1);
+    for (k = 0; k < n; ++k) sc.kByNode[static_cast<size_t>(atoms[static_cast<size_t>(k)]->index())] = k;
+    ranker.setStereoKey(fragStereoKey, &sc);
+    return n;
+}
+
+// --- ranking entries -------------------------------------------------------------------------
+
+void dm_rankFragCanonLabels(db_Frag* frag)
+{
+    if (!frag) ku_err::ku_assertFail("dm_rankFragCanonLabels: Null frag passed\n");
+    if (dmi_prepareFragRanking(frag, rankedAtoms()) == 0) return;
+    dmi_canonRanker().rankFully();
+}
+
+void dm_rankMolCanonLabels(dx_Mol* mol)
+{
+    if (!mol) ku_err::ku_assertFail("dm_rankMolCanonLabels: Null molecule passed\n");
+    const int n = mol->atomCount();
+    dmi_CanonRanker& ranker = dmi_canonRanker();
+    ranker.reset(n);
+    if (n == 0) return;
+    InitCanonLabels(n);
+    dm_CanonLabel* l = dm_canonLabels();
+    for (int i = 0; i < n; ++i) {
+        dx_Atom* a = mol->atom(i);
+        l[i].nodeIndex = i;
+        ranker.beginAtom();
+        for (int j = 0; j < a->bondCount(); ++j) {
+            dx_Bond* b = a->bond(j);
+            ranker.addNeighbour(b->otherAtom(a)->index(), b->order());
+        }
+        dm_CanonLabel& r = l[i];
+        r.addValue(a->bondCount());
+        r.addValue(a->bondingOrder() - a->hydrogenCount());
+        r.addValue(a->atomicNumber());
+        r.addValue(a->charge());
+        r.addValue(a->hydrogenCount());
+        r.addValue(a->aromatic());
+    }
+    ranker.endAtoms();
+    ranker.rankFully();
+}
+
+int dm_sFragHeavyAtom(db_Frag* frag)
+{
+    if (!frag) ku_err::ku_assertFail("dm_sFragHeavyAtom: Null frag passed\n");
+    int n = 0;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        if (!isHydrogen(a)) ++n;
+    return n;
+}
+
+int dm_sAtomBondOrder(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dm_sAtomBondOrder: Null atom passed\n");
+    int sum = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
+        const int code = b->code();
+        if (code == 150 || code == 300) return 0;
+        if (code == 100) sum += 1;
+        else if (code == 200) sum += 2;
+    }
+    return sum;
+}
+
+// --- symmetry classes -------------------------------------------------------------------------------
+
+void dm_findFragSymmetryGroup(db_Frag* frag, ku_VecT<int>& classes)
+{
+    if (!frag) ku_err::ku_assertFail("dm_findFragSymmetryGroup: Null frag passed\n");
+    if (dm_sFragHeavyAtom(frag) == 0) return;
+    ScopedLabelIndex label;
+    const db_UIndex h = labelIndexHandle();
+    dmi_CanonRanker& ranker = dmi_canonRanker();
+    dmi_prepareFragRanking(frag, rankedAtoms());
+    ranker.refineSymmetry(ranker.start());
+    const dm_CanonLabel* l = dm_canonLabels();
+    const int nodes = frag->nodesSize();
+    classes.setSize(nodes);
+    for (int i = 0; i < nodes; ++i) {
+        db_Atom* a = db_vNodeAtom(frag->node(i));
+        classes.at(i) = (a && !isHydrogen(a)) ? l[a->indexValue(h)].rank : -1;
+    }
+}
+
+// --- atom groups -------------------------------------------------------------------------------------
+
+ku_VecT<int>& dm_symClasses()
+{
+    static ku_VecT<int>* v = new ku_VecT<int>(256);
+    return *v;
+}
+
+ku_VecT<ie_DFSBiconLabel>& dm_dfsLabels()
+{
+    static ku_VecT<ie_DFSBiconLabel>* v = new ku_VecT<ie_DFSBiconLabel>(256);
+    return *v;
+}
+
+ku_VecT<atomDVecX>& dm_atomGroups()
+{
+    static ku_VecT<atomDVecX>* v = new ku_VecT<atomDVecX>(128);
+    return *v;
+}
+
+ku_VecT<db_Atom*>& dm_stereoCandidates()
+{
+    static ku_VecT<db_Atom*>* v = new ku_VecT<db_Atom*>(64);
+    return *v;
+}
+
+int dm_mergeAtomGroups(ku_VecT<ie_DFSBiconLabel>& dfsLabels, int a, int b, ku_VecT<atomDVecX>& atomGroups)
+{
+    if (a == b) return a;
+    const int survivor = atomGroups.get(b).size() > atomGroups.get(a).size() ? b : a;
+    const int other = survivor == a ? b : a;
+    atomDVecX& keep = atomGroups.at(survivor);
+    atomDVecX& gone = atomGroups.at(other);
+    for (int i = 0; i < gone.size(); ++i) {
+        db_Atom* x = gone.get(i);
+        keep.append(x);
+        dfsLabels.at(x->index()).group = survivor;
+    }
+    gone.clear();
+    return survivor;
+}
+
+void dm_findAtomGroups(db_Frag* frag, ku_VecT<atomDVecX>& atomGroups, ku_VecT<ie_DFSBiconLabel>& dfsLabels)
+{
+    if (!frag) ku_err::ku_assertFail("dm_findAtomGroups: Null frag passed\n");
+    const int nodes = frag->nodesSize();
+    if (atomGroups.size() < nodes) atomGroups.setSize(nodes);
+    if (dfsLabels.size() < nodes) dfsLabels.setSize(nodes);
+    for (int i = 0; i < nodes; ++i) {
+        atomGroups.at(i).clear();
+        ie_DFSBiconLabel& label = dfsLabels.at(i);
+        label = ie_DFSBiconLabel();
+        db_Atom* a = db_vNodeAtom(frag->node(i));
+        if (a && !isHydrogen(a)) {
+            label.group = i;
+            atomGroups.at(i).append(a);
+        }
+    }
+    // A depth-first search from every heavy atom not yet reached, so every
+    // connected component gets its groups.
+    for (int root = 0; root < nodes; ++root) {
+        db_Atom* c = db_vNodeAtom(frag->node(root));
+        if (!c || isHydrogen(c) || dfsLabels.get(root).visited) continue;
+        while (c) {
+            ie_DFSBiconLabel& l = dfsLabels.at(c->index());
+            l.cursor = l.cursor ? c->nextBond(l.cursor) : c->firstBond();
+            l.visited = 1;
+            if (!l.cursor) {
+                c = l.parent;
+                continue;
+            }
+            db_Bond* bond = l.cursor;
+            db_Atom* o = db_oOtherAtomBond(bond, c);
+            if (!o || isHydrogen(o) || o == l.parent) continue;
+            ie_DFSBiconLabel& ol = dfsLabels.at(o->index());
+            if (ol.visited && !ol.cursor) continue;
+            if (ol.visited) {
+                // o is on the path from the root to c: the ring joins one group.
+                int m = ol.group;
+                for (db_Atom* x = c; x && x != o; x = dfsLabels.get(x->index()).parent)
+                    m = dm_mergeAtomGroups(dfsLabels, m, dfsLabels.get(x->index()).group, atomGroups);
+                continue;
+            }
+            if (bond->code() == 200 || bond->code() == 300)
+                dm_mergeAtomGroups(dfsLabels, l.group, ol.group, atomGroups);
+            ol.parent = c;
+            c = o;
+        }
+    }
+}
+
+// --- stereo centres --------------------------------------------------------------------------------------
+
+namespace {
+
+inline int classOf(const ku_VecT<int>& classes, const db_Atom* o) { return o ? classes.get(o->index()) : -1; }
+
+// One end of a double bond passes when its other bonds are single, one or two of
+// them, a single one not to a hydrogen and two to atoms of different classes.
+bool doubleBondEndPasses(const ku_VecT<int>& classes, db_Atom* a, const db_Bond* dbl)
+{
+    int cls[2] = {-1, -1}, m = 0;
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+        if (b == dbl) continue;
+        if (b->code() != 100) return false;
+        if (m == 2) return false;
+        cls[m++] = classOf(classes, db_oOtherAtomBond(b, a));
+    }
+    if (m == 1) return cls[0] != -1;
+    if (m == 2) return cls[0] != cls[1];
+    return false;
+}
+
+void setCentre(db_Atom* a) { a->setStereoFlags(a->stereoFlags() | db_StereoCenter); }
+
+}  // namespace
+
+void dm_findStereoCenters(db_Frag* frag, short reset)
+{
+    if (!frag) ku_err::ku_assertFail("dm_findStereoCenters: Null frag passed\n");
+    if (dm_sFragHeavyAtom(frag) == 0) return;
+    ku_VecT<int>& classes = dm_symClasses();
+    ku_VecT<atomDVecX>& groups = dm_atomGroups();
+    ku_VecT<ie_DFSBiconLabel>& labels = dm_dfsLabels();
+    ku_VecT<db_Atom*>& candidates = dm_stereoCandidates();
+    dm_findFragSymmetryGroup(frag, classes);
+    dm_findAtomGroups(frag, groups, labels);
+
+    if (reset) {
+        for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
+            unsigned f = a->stereoFlags() & ~static_cast<unsigned>(db_StereoCenter);
+            if (f & db_StereoDetermined) f |= db_StereoCenter;
+            a->setStereoFlags(f);
+        }
+    }
+
+    const int nodes = frag->nodesSize();
+    for (int g = 0; g < nodes; ++g) {
+        const atomDVecX& group = groups.get(g);
+        if (group.size() == 0) continue;
+        if (group.size() == 1) {
+            db_Atom* a = group.get(0);
+            int cls[4] = {-1, -1, -1, -1};
+            int m = 0;
+            for (db_Bond* b = a->firstBond(); b && m < 4; b = a->nextBond(b)) cls[m++] = classOf(classes, db_oOtherAtomBond(b, a));
+            if (du_sAtomBond(a) >= 3 && dm_calcCrudeAtomSymmetry(a) == dm_SymTd && pairwiseDifferent(cls, 4)) setCentre(a);
+            continue;
+        }
+        candidates.clear();
+        for (int i = 0; i < group.size(); ++i) {
+            db_Atom* a = group.get(i);
+            if (dm_tAtomIsThisElem(a, db_ElemN) && dm_sAtomBondOrder(a) != 4) continue;
+            if (dm_calcCrudeAtomSymmetry(a) != dm_SymTd) continue;
+            int all[4], in[4], out[4];
+            int m = 0, nIn = 0, nOut = 0;
+            for (db_Bond* b = a->firstBond(); b && m < 4; b = a->nextBond(b)) {
+                db_Atom* o = db_oOtherAtomBond(b, a);
+                const int c = classOf(classes, o);
+                all[m++] = c;
+                if (c != -1 && labels.get(o->index()).group == g)
+                    in[nIn++] = c;
+                else
+                    out[nOut++] = c;
+            }
+            if (m == 4 && pairwiseDifferent(all, 4)) {
+                setCentre(a);
+                candidates.append(a);
+            }
+            if (nOut == 1 && !(nIn == 3 && in[0] == in[1] && in[1] == in[2])) candidates.append(a);
+            if (nOut == 2 && out[0] != out[1]) candidates.append(a);
+        }
+        if (candidates.size() >= 2)
+            for (int i = 0; i < candidates.size(); ++i) setCentre(candidates.get(i));
+    }
+
+    for (int e = 0, edges = frag->edgesSize(); e < edges; ++e) {
+        db_Bond* b = db_vEdgeBond(frag->edge(e));
+        if (!b || b->code() != 200) continue;
+        db_Atom* a1 = b->atom1();
+        db_Atom* a2 = b->atom2();
+        if (!a1 || !a2) continue;
+        if (doubleBondEndPasses(classes, a1, b) && doubleBondEndPasses(classes, a2, b)) {
+            setCentre(a1);
+            setCentre(a2);
+        }
+    }
+}

@@ -1,0 +1,117 @@
+// Internal: the partition-refinement engine behind canonical ranking.
+//
+// The engine works on the process-wide label pool (records 0..n-1, values filled
+// with the initial invariants by the caller) and on a compact adjacency list by
+// pool position: neighbour positions with the codes of the bonds to them. It keeps
+// the pool's pointer array sorted by (rank, values, descending pool position) and
+// gives dense ranks 1..c.
+//
+// One refinement round replaces each record's values by the ascending ranks of its
+// neighbours, sorts every run of equal rank and re-ranks. When a round changes
+// nothing, one extended round looks at a finer key: the stereo key of the atom
+// (handedness of a marked centre, or sense of a marked double bond, against the
+// current ranks) followed by the sorted (rank, bond code) pairs of its neighbours.
+// Only when that too leaves the partition unchanged is a tie broken: first every
+// member of the first tied class is singled out in turn and the partition refined;
+// members whose refined partitions differ cannot be symmetric, and the class is
+// split by the order of those partitions. A tie is broken by choice only between
+// members that this does not tell apart. (Without rings refinement alone already
+// yields the symmetry classes, so a forest skips this step; and the number of
+// members singled out this way is bounded per ranking, so that very large
+// symmetric ring systems stay fast.)
+#ifndef ZYM_STRUCTURE_DMCANONRANKER_H
+#define ZYM_STRUCTURE_DMCANONRANKER_H
+
+#include <vector>
+
+#include "dmCanon.h"
+
+class dmi_CanonRanker {
+public:
+    // Saved pointer order and ranks, to try several tie breaks in turn.
+    struct Snapshot {
+        std::vector<dm_CanonLabel*> order;
+        std::vector<int> ranks;
+    };
+
+    // Stereo key of the record at pool position k, given the current ranks of the
+    // pool: 0 none, 1 or 2 a handedness or sense, -1 a marked stereo atom whose key
+    // is not yet defined because some of its neighbours are still tied.
+    typedef int (*StereoKeyFn)(void* context, int k);
+
+    // Prepares the engine for n records of the pool; the caller then fills the
+    // adjacency (beginAtom / addNeighbour per record in pool order) and the values.
+    void reset(int n);
+    void beginAtom() { adjStart_.push_back(static_cast<int>(adjNbr_.size())); }
+    void addNeighbour(int k, int code)
+    {
+        adjNbr_.push_back(k);
+        adjCode_.push_back(code);
+    }
+    // Closes the adjacency; notes whether the graph has a ring at all.
+    void endAtoms();
+    void setStereoKey(StereoKeyFn fn, void* context)
+    {
+        stereoFn_ = fn;
+        stereoContext_ = context;
+    }
+
+    int size() const { return n_; }
+    // Sorts the records by their initial values and gives the first ranks; answers
+    // the number of classes.
+    int start();
+    // Refines until stable (plain and extended rounds) or discrete; answers c.
+    int refineToStable(int c);
+    // Plain rounds only, stopping when a round changes nothing (symmetry classes).
+    int refineSymmetry(int c);
+    // The first run of tied records in pointer order: [begin, end); false when the
+    // ranks are all distinct.
+    bool firstTiedCell(int& begin, int& end) const;
+    // Singles out the record at pointer position j of the tied cell starting at
+    // `begin`: it keeps the cell's rank, every record after it in pointer order goes
+    // up by one. Answers the new class count (c + 1).
+    int individualize(int begin, int j, int c);
+    // Splits the tied cell [begin, end) by what singling out each member leads to;
+    // answers the new class count (c when nothing was split).
+    int splitTiedCell(int begin, int end, int c);
+    // Refines to stable and splits tied cells until no split helps; answers c.
+    int refineAndSplit(int c);
+    // Full ranking without search: refine, break the first tie, repeat.
+    void rankFully();
+    // After refineToStable: whether a marked stereo atom still waits for a tie to
+    // be broken before its key is defined.
+    bool stereoPending() const { return stereoPending_; }
+
+    void save(Snapshot& s) const;
+    void restore(const Snapshot& s);
+
+private:
+    int round(bool extended);
+    void sortRuns();
+    int rerank();
+
+    bool trivialOrbit(int begin, int end) const;
+    void signature(std::vector<int>& out) const;
+
+    int n_ = 0;
+    bool cyclic_ = false;
+    int splitBudget_ = 0;
+    Snapshot base_;
+    std::vector<std::vector<int>> signatures_;
+    std::vector<int> members_, groupOf_, sorted_;
+    std::vector<int> adjStart_, adjNbr_, adjCode_;
+    std::vector<int> newRank_;
+    std::vector<int> pairs_;
+    StereoKeyFn stereoFn_ = nullptr;
+    void* stereoContext_ = nullptr;
+    bool stereoPending_ = false;
+};
+
+// The process-wide engine.
+dmi_CanonRanker& dmi_canonRanker();
+
+// Fills the pool and the engine for the heavy atoms of a fragment (label index must
+// be allocated) and answers n; atoms[k] receives the heavy atom of record k.
+int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms);
+
+#endif

@@ -1,0 +1,1058 @@
+// Canonical SMILES writers for fragments and exchange molecules.
+//
+// Writing a fragment takes two traversals from the first-ranked atom of each
+// connected component: the first finds the ring-closure bonds and the
+// direction-bearing bonds of every stereo atom in neighbour order, whose codes are
+// then rewritten into their canonical form; the second writes the text. At each
+// atom ring closures come first, then the bonds in descending order of their code,
+// ties going to the neighbour of smaller rank.
+//
+// Ranking by refinement cannot tell apart two atoms that are equivalent in the
+// constitution but not in the configuration before the configuration of some
+// stereo atom is defined against the ranks (a centre whose neighbours are still
+// tied). While such an atom waits, every member of the tied class is tried in turn
+// and the smallest text wins, so the result does not depend on the atom order.
+#include "dmSmiles.h"
+
+#include <climits>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "dmCanon.h"
+#include "dmCanonRanker.h"
+#include "zym/db/db.h"
+#include "zym/dx/dxMol.h"
+#include "zym/dx/dxPeriodicTable.h"
+#include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuStkT.h"
+
+namespace {
+
+// Writer marks of a bond (by edge index) and of an exchange bond's flag word.
+constexpr unsigned char kDone = 1;
+constexpr unsigned char kRing = 2;
+constexpr unsigned char kDigitOpen = 4;
+constexpr unsigned char kWriteMarks = 8;
+
+constexpr unsigned kDxVisited = 1u << 0;
+constexpr unsigned kDxDigitOpen = 1u << 0;
+constexpr unsigned kDxRing = 1u << 1;
+constexpr unsigned kDxDone = 1u << 2;
+
+// Ring-closure numbers: 1..99, then 0 ("%00") for the hundredth ring open at once.
+constexpr int kDigitSlots = 100;
+// Tie breaks tried while a stereo atom waits for its configuration to be defined.
+constexpr int kMaxLeaves = 256;
+
+inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
+inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
+inline bool markedStereo(const db_Atom* a)
+{
+    const unsigned f = a->stereoFlags();
+    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
+}
+inline int flipCode(int code)
+{
+    switch (code) {
+    case db_DirNorth: return db_DirSouth;
+    case db_DirSouth: return db_DirNorth;
+    case db_DirUp: return db_DirDown;
+    case db_DirDown: return db_DirUp;
+    default: return code;
+    }
+}
+
+// Default valence of an element for implicit hydrogens, given the bond orders s.
+int defaultValence(int z, int s, bool aromatic)
+{
+    switch (z) {
+    case 5: return 3;
+    case 6: return 4;
+    case 7: return 3;
+    case 8: return 2;
+    case 9:
+    case 17:
+    case 35:
+    case 53:
+    case 85: return 1;
+    case 15: return s < 4 ? 3 : 5;
+    case 16:
+        if (aromatic) return s < 4 ? 3 : 5;
+        return s < 3 ? 2 : (s < 5 ? 4 : 6);
+    default: return 0;
+    }
+}
+
+void appendInt(std::string& out, int v)
+{
+    char buf[16];
+    int len = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        buf[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0) out.push_back('-');
+    while (len) out.push_back(buf[--len]);
+}
+
+void appendSymbol(std::string& out, const char* symbol, bool aromatic)
+{
+    if (!*symbol) return;
+    char first = symbol[0];
+    if (aromatic && first >= 'A' && first <= 'Z') first = static_cast<char>(first - 'A' + 'a');
+    out.push_back(first);
+    out.append(symbol + 1);
+}
+
+// Hydrogen part and charge part of a bracket atom. A charge beyond 9 is written as
+// a run of signs, which reads back whole.
+void appendHydrogensAndCharge(std::string& out, int hydrogens, int charge)
+{
+    if (hydrogens == 1) {
+        out.push_back('H');
+    } else if (hydrogens > 1) {
+        out.push_back('H');
+        appendInt(out, hydrogens);
+    }
+    if (charge == 0) return;
+    const char sign = charge > 0 ? '+' : '-';
+    const int size = charge > 0 ? charge : -charge;
+    out.push_back(sign);
+    if (size > 9)
+        out.append(static_cast<size_t>(size - 1), sign);
+    else if (size > 1)
+        appendInt(out, size);
+}
+
+void checkAtomicNumber(int z)
+{
+    if (z < 0 || z > dx_PeriodicTable::maxAtomicNumber) ku_err::ku_assertFail("dx: illegal atomic number");
+}
+
+void appendAtomToken(std::string& out, db_Atom* atom)
+{
+    const int z = atomicNumberOf(atom);
+    checkAtomicNumber(z);
+    const char* symbol = atom->elem() ? atom->elem()->symbol().c_str() : "*";
+    const unsigned flags = dx_PeriodicTable::flags(z);
+    const bool aromatic = atom->aromatic() == 1;
+    const unsigned stereo = atom->stereoFlags();
+    const int hydrogens = dm_sAtomHydrogen(atom);
+    // Brackets for what the organic subset cannot say, and for an aromatic atom
+    // whose lower-case symbol reads back only inside brackets.
+    const bool bracket = !(flags & dx_ElemInSmilesOrganicSet) || (stereo & db_StereoCenter) || atom->charge() != 0 ||
+                         hydrogens != calcImplicitHCount(atom) ||
+                         (aromatic && !(flags & dx_ElemAromaticInSmilesOrganicSet));
+    if (!bracket) {
+        appendSymbol(out, symbol, aromatic);
+        return;
+    }
+    out.push_back('[');
+    appendSymbol(out, symbol, aromatic);
+    if (stereo & db_StereoCenter) {
+        out.push_back('@');
+        if (stereo & db_StereoUnknown) out.push_back('?');
+    }
+    appendHydrogensAndCharge(out, z == 1 ? 0 : hydrogens, atom->charge());
+    out.push_back(']');
+}
+
+void appendBondDirectionMarks(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
+{
+    const int d1 = db_gBondAtomDirection(b, a);
+    const int d2 = db_gBondAtomDirection(b, o);
+    switch (d1) {
+    case db_DirNorth: out.append("|n"); break;
+    case db_DirSouth: out.append("|s"); break;
+    case db_DirUp: out.push_back('/'); break;
+    case db_DirDown: out.push_back('\\'); break;
+    default: break;
+    }
+    switch (d2) {
+    case db_DirNorth:
+        if (d1 != db_DirSouth) out.append("|s");
+        break;
+    case db_DirSouth:
+        if (d1 != db_DirNorth) out.append("|n");
+        break;
+    case db_DirUp:
+        if (d1 != db_DirDown) out.push_back('\\');
+        break;
+    case db_DirDown:
+        if (d1 != db_DirUp) out.push_back('/');
+        break;
+    default: break;
+    }
+}
+
+void appendDigit(std::string& out, int slot)
+{
+    const int number = slot + 1 == kDigitSlots ? 0 : slot + 1;
+    if (number >= 1 && number <= 9) {
+        out.push_back(static_cast<char>('0' + number));
+        return;
+    }
+    out.push_back('%');
+    out.push_back(static_cast<char>('0' + number / 10));
+    out.push_back(static_cast<char>('0' + number % 10));
+}
+
+// Opens or closes the ring-closure number of a bond; answers its slot.
+template <class Bond>
+int takeDigitSlot(Bond** slots, Bond* b, bool open, const char* exhausted)
+{
+    if (open) {
+        for (int i = 0; i < kDigitSlots; ++i)
+            if (!slots[i]) {
+                slots[i] = b;
+                return i;
+            }
+    } else {
+        for (int i = 0; i < kDigitSlots; ++i)
+            if (slots[i] == b) {
+                slots[i] = nullptr;
+                return i;
+            }
+    }
+    ku_err::ku_assertFail(exhausted);
+}
+
+// An object-index handle held for one call, published as the canonical label index.
+class WriterLabelIndex {
+public:
+    WriterLabelIndex() : previous_(dm_gCanonLabelIndex()), handle_(db_Obj::allocUIndex())
+    {
+        dm_rCanonLabelIndex(handle_);
+    }
+    ~WriterLabelIndex()
+    {
+        dm_rCanonLabelIndex(previous_);
+        db_Obj::freeUIndex(handle_);
+    }
+    WriterLabelIndex(const WriterLabelIndex&) = delete;
+    WriterLabelIndex& operator=(const WriterLabelIndex&) = delete;
+
+private:
+    db_UIndex previous_;
+    db_UIndex handle_;
+};
+
+// The bond symbol of a bond between atoms a and o: "=" and "#" for double and
+// triple bonds, "-" for a single bond between two atoms written in lower case
+// (which would otherwise read back aromatic), nothing else.
+void appendBondSymbol(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
+{
+    const int multiplicity = b->code() / 100;
+    if (multiplicity == 2)
+        out.push_back('=');
+    else if (multiplicity == 3)
+        out.push_back('#');
+    else if (multiplicity == 1 && b->code() != 150 && a->aromatic() == 1 && o->aromatic() == 1)
+        out.push_back('-');
+}
+
+// --- the fragment writer ------------------------------------------------------------------
+
+class FragWriter {
+public:
+    // Ranks the fragment's heavy atoms (with the stereo search) and writes it.
+    void run(db_Frag* frag, std::string& text, int* order, int* textPos, int& count);
+
+private:
+    void rankWithSearch(int c, int depth);
+    void takeRanks();
+    void write(std::string& text, int* order, int* textPos, int& count);
+    void firstTraversal(db_Atom* start, int& visit);
+    void orderVertexBonds();
+    void canonicaliseDoubleBonds();
+    void canonicaliseCentre(dm_Vertex& v);
+    void secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count);
+    void writeHydrogenComponents(std::string& text, int* order, int* textPos, int& count);
+    void saveDirections();
+    void restoreDirections();
+
+    unsigned char& flags(const db_Bond* b) { return bondFlags_[static_cast<size_t>(b->index())]; }
+    bool written(const db_Atom* a) const { return written_[static_cast<size_t>(a->index())] != 0; }
+    void setWritten(const db_Atom* a, bool v) { written_[static_cast<size_t>(a->index())] = v ? 1 : 0; }
+    int rankOf(const db_Atom* a) const { return rank_[static_cast<size_t>(a->index())]; }
+    void resetDone();
+
+    db_Frag* frag_ = nullptr;
+    int n_ = 0;
+    std::vector<db_Atom*> atoms_;            // heavy atoms by record
+    std::vector<int> rank_;                  // by node index; hydrogens INT_MAX
+    std::vector<db_Atom*> byRank_;           // heavy atoms by rank - 1
+    std::vector<db_Atom*> starts_;           // first atom of each component
+    std::vector<unsigned char> isStart_;     // by node index
+    std::vector<unsigned char> written_;     // by node index
+    std::vector<unsigned char> bondFlags_;   // by edge index
+    std::vector<unsigned char> savedDirs_;   // two per edge
+    std::vector<unsigned char> handled_;     // by node index, double-bond ends done
+    ku_VecT<dm_Vertex> vertices_{32};
+    ku_StkT<db_Atom*> stack_{256};
+    db_Bond* slots_[kDigitSlots] = {};
+
+    // Search state.
+    std::deque<dmi_CanonRanker::Snapshot> snapshots_;
+    std::string leafText_, bestText_;
+    std::vector<int> bestRanks_;
+    bool haveBest_ = false;
+    int leaves_ = 0;
+};
+
+FragWriter& fragWriter()
+{
+    static FragWriter* w = new FragWriter;
+    return *w;
+}
+
+void FragWriter::saveDirections()
+{
+    const int edges = frag_->edgesSize();
+    savedDirs_.resize(2 * static_cast<size_t>(edges));
+    for (int e = 0; e < edges; ++e) {
+        db_Bond* b = db_vEdgeBond(frag_->edge(e));
+        savedDirs_[2 * static_cast<size_t>(e)] = b ? b->direction1() : 0;
+        savedDirs_[2 * static_cast<size_t>(e) + 1] = b ? b->direction2() : 0;
+    }
+}
+
+void FragWriter::restoreDirections()
+{
+    const int edges = frag_->edgesSize();
+    for (int e = 0; e < edges; ++e) {
+        db_Bond* b = db_vEdgeBond(frag_->edge(e));
+        if (!b) continue;
+        b->setDirection1(savedDirs_[2 * static_cast<size_t>(e)]);
+        b->setDirection2(savedDirs_[2 * static_cast<size_t>(e) + 1]);
+    }
+}
+
+void FragWriter::takeRanks()
+{
+    const dm_CanonLabel* l = dm_canonLabels();
+    rank_.assign(static_cast<size_t>(frag_->nodesSize()), INT_MAX);
+    byRank_.assign(static_cast<size_t>(n_), nullptr);
+    for (int k = 0; k < n_; ++k) {
+        db_Atom* a = atoms_[static_cast<size_t>(k)];
+        rank_[static_cast<size_t>(a->index())] = l[k].rank;
+        byRank_[static_cast<size_t>(l[k].rank - 1)] = a;
+    }
+}
+
+void FragWriter::rankWithSearch(int c, int depth)
+{
+    dmi_CanonRanker& ranker = dmi_canonRanker();
+    for (;;) {
+        c = ranker.refineAndSplit(c);
+        if (c == n_) break;
+        int begin = 0, end = 0;
+        ranker.firstTiedCell(begin, end);
+        if (ranker.stereoPending() && leaves_ < kMaxLeaves) {
+            if (static_cast<int>(snapshots_.size()) <= depth) snapshots_.resize(static_cast<size_t>(depth) + 1);
+            ranker.save(snapshots_[static_cast<size_t>(depth)]);
+            for (int j = begin; j < end; ++j) {
+                if (j > begin) ranker.restore(snapshots_[static_cast<size_t>(depth)]);
+                rankWithSearch(ranker.individualize(begin, j, c), depth + 1);
+            }
+            return;
+        }
+        c = ranker.individualize(begin, begin, c);
+    }
+    // A complete ranking: write it and keep the smallest text.
+    ++leaves_;
+    takeRanks();
+    restoreDirections();
+    int ignored = 0;
+    leafText_.clear();
+    write(leafText_, nullptr, nullptr, ignored);
+    if (!haveBest_ || leafText_ < bestText_) {
+        haveBest_ = true;
+        bestText_ = leafText_;
+        const dm_CanonLabel* l = dm_canonLabels();
+        bestRanks_.resize(static_cast<size_t>(n_));
+        for (int k = 0; k < n_; ++k) bestRanks_[static_cast<size_t>(k)] = l[k].rank;
+    }
+}
+
+void FragWriter::run(db_Frag* frag, std::string& text, int* order, int* textPos, int& count)
+{
+    frag_ = frag;
+    const int nodes = frag->nodesSize();
+    written_.assign(static_cast<size_t>(nodes), 0);
+    bondFlags_.assign(static_cast<size_t>(frag->edgesSize()), 0);
+    n_ = dm_sFragHeavyAtom(frag);
+    if (n_ > 0) {
+        WriterLabelIndex label;
+        dmi_CanonRanker& ranker = dmi_canonRanker();
+        n_ = dmi_prepareFragRanking(frag, atoms_);
+        bool stereo = false;
+        for (db_Atom* a : atoms_)
+            if (markedStereo(a)) stereo = true;
+        if (!stereo) {
+            ranker.rankFully();
+            takeRanks();
+        } else {
+            saveDirections();
+            haveBest_ = false;
+            leaves_ = 0;
+            rankWithSearch(ranker.start(), 0);
+            dm_CanonLabel* l = dm_canonLabels();
+            for (int k = 0; k < n_; ++k) l[k].rank = bestRanks_[static_cast<size_t>(k)];
+            takeRanks();
+            restoreDirections();
+        }
+        write(text, order, textPos, count);
+    }
+    writeHydrogenComponents(text, order, textPos, count);
+}
+
+void FragWriter::resetDone()
+{
+    for (db_Bond* b = frag_->firstBond(); b; b = frag_->nextBond(b)) {
+        db_Atom* a1 = b->atom1();
+        db_Atom* a2 = b->atom2();
+        const bool h = (a1 && isHydrogen(a1)) || (a2 && isHydrogen(a2));
+        unsigned char& f = flags(b);
+        f = static_cast<unsigned char>(h ? (f | kDone) : (f & ~kDone));
+    }
+}
+
+void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
+{
+    const int nodes = frag_->nodesSize();
+    // Step one: fresh vertices, marks cleared.
+    if (vertices_.size() < nodes) vertices_.setSize(nodes);
+    for (int i = 0; i < nodes; ++i) vertices_.at(i) = dm_Vertex();
+    written_.assign(static_cast<size_t>(nodes), 0);
+    bondFlags_.assign(static_cast<size_t>(frag_->edgesSize()), 0);
+    resetDone();
+    isStart_.assign(static_cast<size_t>(nodes), 0);
+    starts_.clear();
+
+    // First traversal, component by component in order of their first-ranked atoms.
+    int visit = 0;
+    for (int r = 0; r < n_; ++r) {
+        db_Atom* a = byRank_[static_cast<size_t>(r)];
+        if (written(a)) continue;
+        starts_.push_back(a);
+        isStart_[static_cast<size_t>(a->index())] = 1;
+        firstTraversal(a, visit);
+    }
+
+    orderVertexBonds();
+    canonicaliseDoubleBonds();
+    bool anyMarks = false;
+    for (int i = 0; i < nodes; ++i) {
+        dm_Vertex& v = vertices_.at(i);
+        if (v.count >= 3) canonicaliseCentre(v);
+        if (v.count == 1 || v.count == 2) {
+            flags(v.bonds[0]) |= kWriteMarks;
+            anyMarks = true;
+        } else if (v.count >= 3) {
+            flags(v.bonds[2]) |= kWriteMarks;
+            anyMarks = true;
+        }
+    }
+    (void)anyMarks;
+
+    // Second traversal: the text.
+    written_.assign(static_cast<size_t>(nodes), 0);
+    for (unsigned char& f : bondFlags_) f = static_cast<unsigned char>(f & ~kDigitOpen);
+    resetDone();
+    for (db_Bond*& s : slots_) s = nullptr;
+    for (size_t i = 0; i < starts_.size(); ++i) {
+        if (i > 0) text.push_back('.');
+        secondTraversal(starts_[i], text, order, textPos, count);
+    }
+}
+
+void FragWriter::firstTraversal(db_Atom* start, int& visit)
+{
+    stack_.clear();
+    db_Atom* a = start;
+    for (;;) {
+        const bool s = markedStereo(a);
+        dm_Vertex& v = vertices_.at(a->index());
+        if (!written(a)) {
+            v = dm_Vertex();
+            v.atom = a;
+            v.visit = visit++;
+            setWritten(a, true);
+        }
+        db_Bond* best = nullptr;
+        int bestValue = 0, bestRank = INT_MAX;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, a);
+            if (!o) continue;
+            unsigned char& f = flags(b);
+            const bool hasDirection = db_gBondAtomDirection(b, a) != 0;
+            if ((f & kDone) && !(f & kRing)) {
+                if (s && hasDirection && !v.hasBond(b)) v.addBond(b);
+                continue;
+            }
+            if ((f & kRing) && (!hasDirection || v.hasBond(b))) continue;
+            int value = b->code();
+            if (written(o)) {
+                f |= kDone | kRing;
+                if (!s) continue;
+                value += 1000;
+            }
+            const int r = rankOf(o);
+            if (value > bestValue || (value == bestValue && r < bestRank)) {
+                best = b;
+                bestValue = value;
+                bestRank = r;
+            }
+        }
+        if (best) {
+            if (flags(best) & kRing) {
+                if (db_gBondAtomDirection(best, a) != 0 && !v.hasBond(best)) v.addBond(best);
+            } else {
+                flags(best) |= kDone;
+                stack_.push(a);
+                a = db_oOtherAtomBond(best, a);
+            }
+        } else {
+            if (stack_.empty()) break;
+            a = stack_.pop();
+        }
+    }
+}
+
+void FragWriter::orderVertexBonds()
+{
+    const int nodes = frag_->nodesSize();
+    for (int i = 0; i < nodes; ++i) {
+        dm_Vertex& v = vertices_.at(i);
+        if (v.count == 0) continue;
+        // Bonds to hydrogens to the end, in their order.
+        db_Bond* heavy[4];
+        db_Bond* light[4];
+        int nh = 0, nl = 0;
+        for (int k = 0; k < v.count; ++k) {
+            db_Atom* o = db_oOtherAtomBond(v.bonds[k], v.atom);
+            if (o && isHydrogen(o))
+                light[nl++] = v.bonds[k];
+            else
+                heavy[nh++] = v.bonds[k];
+        }
+        int m = 0;
+        for (int k = 0; k < nh; ++k) v.bonds[m++] = heavy[k];
+        for (int k = 0; k < nl; ++k) v.bonds[m++] = light[k];
+        // Ring closures forward, in their order: right after the bond the atom was
+        // reached through, or to the front at a component's first atom.
+        const int from = isStart_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
+        db_Bond* ring[4];
+        db_Bond* rest[4];
+        int nr = 0, no = 0;
+        for (int k = from; k < v.count; ++k) {
+            if (flags(v.bonds[k]) & kRing)
+                ring[nr++] = v.bonds[k];
+            else
+                rest[no++] = v.bonds[k];
+        }
+        m = from;
+        for (int k = 0; k < nr; ++k) v.bonds[m++] = ring[k];
+        for (int k = 0; k < no; ++k) v.bonds[m++] = rest[k];
+    }
+}
+
+// Puts every stereo double bond into its canonical sense: the first mark written
+// (on the first bond of the end visited first) is never DOWN at its atom; both
+// ends change together, so cis stays cis. This covers double bonds in rings as well
+// as free ones. An end whose partner carries no codes (its sense unknown) says
+// nothing by itself and is put into the same form alone, so that its codes cannot
+// make symmetric atoms write differently.
+void FragWriter::canonicaliseDoubleBonds()
+{
+    const int nodes = frag_->nodesSize();
+    auto change = [](dm_Vertex& v) {
+        if (v.count == 2)
+            swapBondAtomDirections(v.bonds[0], v.bonds[1], v.atom);
+        else
+            flipBondAtomDirection(v.bonds[0], v.atom);
+    };
+    handled_.assign(static_cast<size_t>(nodes), 0);
+    for (int i = 0; i < nodes; ++i) {
+        dm_Vertex& v = vertices_.at(i);
+        if (v.count < 1 || v.count > 2 || handled_[static_cast<size_t>(i)]) continue;
+        dm_Vertex* partner = nullptr;
+        for (db_Bond* b = v.atom->firstBond(); b && !partner; b = v.atom->nextBond(b)) {
+            if (b->code() / 100 != 2) continue;
+            db_Atom* o = db_oOtherAtomBond(b, v.atom);
+            if (!o || handled_[static_cast<size_t>(o->index())]) continue;
+            dm_Vertex& w = vertices_.at(o->index());
+            if (w.count >= 1 && w.count <= 2) partner = &w;
+        }
+        handled_[static_cast<size_t>(i)] = 1;
+        if (!partner) {
+            if (db_gBondAtomDirection(v.bonds[0], v.atom) == db_DirDown) change(v);
+            continue;
+        }
+        handled_[static_cast<size_t>(partner->atom->index())] = 1;
+        dm_Vertex* first = partner->visit < v.visit ? partner : &v;
+        if (db_gBondAtomDirection(first->bonds[0], first->atom) != db_DirDown) continue;
+        change(v);
+        change(*partner);
+    }
+}
+
+// Rewrites the codes at a centre so that its first bond is SOUTH and its second
+// NORTH, keeping the handedness: every swap or flip is paired with another. A
+// centre with three coded bonds whose codes are three different ones of SOUTH,
+// NORTH, UP, DOWN has the missing code on its fourth, implicit neighbour; the
+// exchanges then include that neighbour.
+void FragWriter::canonicaliseCentre(dm_Vertex& v)
+{
+    db_Atom* x = v.atom;
+    const int count = v.count;
+    int code[4] = {0, 0, 0, 0};
+    for (int i = 0; i < count; ++i) code[i] = db_gBondAtomDirection(v.bonds[i], x);
+    int slots = count;
+    if (count == 3) {
+        bool seen[7] = {false, false, false, false, false, false, false};
+        bool distinct = true;
+        for (int i = 0; i < 3; ++i) {
+            if (code[i] < db_DirNorth || code[i] > db_DirDown || seen[code[i]]) distinct = false;
+            else seen[code[i]] = true;
+        }
+        if (distinct) {
+            for (int c = db_DirNorth; c <= db_DirDown; ++c)
+                if (!seen[c]) code[3] = c;
+            slots = 4;
+        }
+    }
+    auto swapOrFlip = [&](int i, int k) {
+        if (k < slots) {
+            const int t = code[i];
+            code[i] = code[k];
+            code[k] = t;
+        } else {
+            code[i] = flipCode(code[i]);
+        }
+    };
+    auto firstWith = [&](int wanted) {
+        for (int i = 0; i < slots; ++i)
+            if (code[i] == wanted) return i;
+        return count;
+    };
+    int parity = 0;
+    const int k = firstWith(db_DirSouth);
+    if (k != 0) {
+        swapOrFlip(0, k);
+        parity = 1;
+    }
+    const int m = firstWith(db_DirNorth);
+    if (m != 1) {
+        swapOrFlip(1, m);
+        parity ^= 1;
+    }
+    if (parity) swapOrFlip(2, 3);
+    for (int i = 0; i < count; ++i) db_rBondAtomDirection(v.bonds[i], x, code[i]);
+}
+
+void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count)
+{
+    stack_.clear();
+    db_Atom* a = start;
+    bool popped = false;
+    for (;;) {
+        if (!written(a)) {
+            if (textPos) textPos[count] = static_cast<int>(text.size());
+            appendAtomToken(text, a);
+            if (order) order[count++] = a->index();
+            setWritten(a, true);
+            for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+                unsigned char& f = flags(b);
+                if (f & kDigitOpen) f = static_cast<unsigned char>(f & ~kDone);
+            }
+        }
+        db_Bond* best = nullptr;
+        int bestValue = 0, bestRank = INT_MAX, branches = 0;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, a);
+            if (!o) continue;
+            const unsigned char f = flags(b);
+            if (f & kDone) continue;
+            int value = b->code();
+            if (f & kRing)
+                value += 1000;
+            else
+                ++branches;
+            const int r = rankOf(o);
+            if (value > bestValue || (value == bestValue && r < bestRank)) {
+                best = b;
+                bestValue = value;
+                bestRank = r;
+            }
+        }
+        if (best && (flags(best) & kRing)) {
+            unsigned char& f = flags(best);
+            db_Atom* o = db_oOtherAtomBond(best, a);
+            if ((f & kDigitOpen) && (f & kWriteMarks)) appendBondDirectionMarks(text, best, a, o);
+            const bool open = !(f & kDigitOpen);
+            if (open) appendBondSymbol(text, best, a, o);
+            const int slot =
+                takeDigitSlot(slots_, best, open, "generateRingClosureDigit: No ring closure digits available.");
+            f |= kDone;
+            if (open) f |= kDigitOpen;
+            appendDigit(text, slot);
+        } else if (best) {
+            if (popped) text.push_back(')');
+            popped = false;
+            unsigned char& f = flags(best);
+            f |= kDone;
+            if (branches > 1) text.push_back('(');
+            db_Atom* o = db_oOtherAtomBond(best, a);
+            if (f & kWriteMarks) appendBondDirectionMarks(text, best, a, o);
+            appendBondSymbol(text, best, a, o);
+            stack_.push(a);
+            a = o;
+        } else {
+            if (stack_.empty()) break;
+            a = stack_.pop();
+            popped = true;
+        }
+    }
+}
+
+// Hydrogen atoms bonded to no heavy atom (a proton, a hydride, dihydrogen) are
+// written as atoms, one component each, after the heavy components and in the
+// order of their texts.
+void FragWriter::writeHydrogenComponents(std::string& text, int* order, int* textPos, int& count)
+{
+    struct Piece {
+        std::string text;
+        std::vector<db_Atom*> atoms;
+        std::vector<int> offsets;
+    };
+    std::vector<Piece> pieces;
+    std::vector<unsigned char> seen(static_cast<size_t>(frag_->nodesSize()), 0);
+    auto free = [](db_Atom* h) {
+        for (db_Bond* b = h->firstBond(); b; b = h->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, h);
+            if (o && !isHydrogen(o)) return false;
+        }
+        return true;
+    };
+    for (db_Atom* a = frag_->firstAtom(); a; a = frag_->nextAtom(a)) {
+        if (!isHydrogen(a) || seen[static_cast<size_t>(a->index())] || !free(a)) continue;
+        Piece piece;
+        std::vector<db_Atom*> todo(1, a);
+        seen[static_cast<size_t>(a->index())] = 1;
+        while (!todo.empty()) {
+            db_Atom* h = todo.back();
+            todo.pop_back();
+            piece.offsets.push_back(static_cast<int>(piece.text.size()));
+            piece.atoms.push_back(h);
+            appendAtomToken(piece.text, h);
+            for (db_Bond* b = h->firstBond(); b; b = h->nextBond(b)) {
+                db_Atom* o = db_oOtherAtomBond(b, h);
+                if (o && isHydrogen(o) && !seen[static_cast<size_t>(o->index())]) {
+                    seen[static_cast<size_t>(o->index())] = 1;
+                    todo.push_back(o);
+                }
+            }
+        }
+        // Insertion in text order (stable).
+        size_t pos = pieces.size();
+        pieces.push_back(Piece());
+        while (pos > 0 && piece.text < pieces[pos - 1].text) {
+            pieces[pos] = std::move(pieces[pos - 1]);
+            --pos;
+        }
+        pieces[pos] = std::move(piece);
+    }
+    for (const Piece& p : pieces) {
+        if (!text.empty()) text.push_back('.');
+        const int base = static_cast<int>(text.size());
+        for (size_t i = 0; i < p.atoms.size(); ++i) {
+            if (textPos) textPos[count] = base + p.offsets[i];
+            if (order) order[count++] = p.atoms[i]->index();
+        }
+        text.append(p.text);
+    }
+}
+
+// --- the exchange writer ----------------------------------------------------------------------
+
+struct MolWriter {
+    std::vector<int> rank;
+    std::vector<dx_Atom*> byRank;
+    ku_StkT<dx_Atom*> stack{256};
+    dx_Bond* slots[kDigitSlots] = {};
+};
+
+MolWriter& molWriter()
+{
+    static MolWriter* w = new MolWriter;
+    return *w;
+}
+
+inline bool dxVisited(const dx_Atom* a) { return (a->flags() & kDxVisited) != 0; }
+
+void dxFirstTraversal(MolWriter& w, dx_Atom* start)
+{
+    w.stack.clear();
+    dx_Atom* a = start;
+    for (;;) {
+        a->setFlags(a->flags() | kDxVisited);
+        dx_Bond* best = nullptr;
+        int bestValue = 0, bestRank = INT_MAX;
+        for (int j = 0; j < a->bondCount(); ++j) {
+            dx_Bond* b = a->bond(j);
+            if (b->flags() & kDxDone) continue;
+            dx_Atom* o = b->otherAtom(a);
+            if (dxVisited(o)) {
+                b->setFlags(b->flags() | kDxDone | kDxRing);
+                continue;
+            }
+            const int value = b->order();
+            const int r = w.rank[static_cast<size_t>(o->index())];
+            if (value > bestValue || (value == bestValue && r < bestRank)) {
+                best = b;
+                bestValue = value;
+                bestRank = r;
+            }
+        }
+        if (best) {
+            best->setFlags(best->flags() | kDxDone);
+            w.stack.push(a);
+            a = best->otherAtom(a);
+        } else {
+            if (w.stack.empty()) break;
+            a = w.stack.pop();
+        }
+    }
+}
+
+void dxAppendAtomToken(std::string& out, dx_Atom* atom)
+{
+    const int z = atom->atomicNumber();
+    checkAtomicNumber(z);
+    const unsigned flags = dx_PeriodicTable::flags(z);
+    const bool aromatic = atom->aromatic() == 1;
+    const int hydrogens = z == 1 ? 0 : atom->hydrogenCount();
+    const bool bracket = !(flags & dx_ElemInSmilesOrganicSet) || atom->charge() != 0 ||
+                         hydrogens != dx_calcImplicitHCount(atom) ||
+                         (aromatic && !(flags & dx_ElemAromaticInSmilesOrganicSet));
+    const char* symbol = dx_PeriodicTable::symbol(z);
+    if (!bracket) {
+        appendSymbol(out, symbol, aromatic);
+        return;
+    }
+    out.push_back('[');
+    appendSymbol(out, symbol, aromatic);
+    appendHydrogensAndCharge(out, hydrogens, atom->charge());
+    out.push_back(']');
+}
+
+void dxAppendBondSymbol(std::string& out, const dx_Bond* b, const dx_Atom* a, const dx_Atom* o)
+{
+    const int multiplicity = b->order() / 10;
+    if (multiplicity == 2)
+        out.push_back('=');
+    else if (multiplicity == 3)
+        out.push_back('#');
+    else if (b->order() == 10 && a->aromatic() == 1 && o->aromatic() == 1)
+        out.push_back('-');
+}
+
+void dxSecondTraversal(MolWriter& w, dx_Atom* start, std::string& text)
+{
+    w.stack.clear();
+    dx_Atom* a = start;
+    bool popped = false;
+    for (;;) {
+        if (!dxVisited(a)) {
+            dxAppendAtomToken(text, a);
+            a->setFlags(a->flags() | kDxVisited);
+            for (int j = 0; j < a->bondCount(); ++j) {
+                dx_Bond* b = a->bond(j);
+                if (b->flags() & kDxDigitOpen) b->setFlags(b->flags() & ~kDxDone);
+            }
+        }
+        dx_Bond* best = nullptr;
+        int bestValue = 0, bestRank = INT_MAX, branches = 0;
+        for (int j = 0; j < a->bondCount(); ++j) {
+            dx_Bond* b = a->bond(j);
+            const unsigned f = b->flags();
+            if (f & kDxDone) continue;
+            int value = b->order();
+            if (f & kDxRing)
+                value += 1000;
+            else
+                ++branches;
+            const int r = w.rank[static_cast<size_t>(b->otherAtom(a)->index())];
+            if (value > bestValue || (value == bestValue && r < bestRank)) {
+                best = b;
+                bestValue = value;
+                bestRank = r;
+            }
+        }
+        if (best && (best->flags() & kDxRing)) {
+            const bool open = !(best->flags() & kDxDigitOpen);
+            if (open) dxAppendBondSymbol(text, best, a, best->otherAtom(a));
+            const int slot =
+                takeDigitSlot(w.slots, best, open, "dx_generateRingClosureDigit: more then 99 ring closure digits needed.");
+            best->setFlags(best->flags() | kDxDone | (open ? kDxDigitOpen : 0u));
+            appendDigit(text, slot);
+        } else if (best) {
+            if (popped) text.push_back(')');
+            popped = false;
+            best->setFlags(best->flags() | kDxDone);
+            if (branches > 1) text.push_back('(');
+            dxAppendBondSymbol(text, best, a, best->otherAtom(a));
+            w.stack.push(a);
+            a = best->otherAtom(a);
+        } else {
+            if (w.stack.empty()) break;
+            a = w.stack.pop();
+            popped = true;
+        }
+    }
+}
+
+}  // namespace
+
+// --- exported pieces -----------------------------------------------------------------------------
+
+void dm_Vertex::addBond(db_Bond* bond)
+{
+    if (count >= 4) ku_err::ku_assertFail("too many bonds for a dm_Vertex.");
+    bonds[count++] = bond;
+}
+
+bool dm_Vertex::hasBond(const db_Bond* bond) const
+{
+    for (int i = 0; i < count; ++i)
+        if (bonds[i] == bond) return true;
+    return false;
+}
+
+int dm_sAtomHydrogen(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dm_sAtomHydrogen: Null atom passed\n");
+    int n = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
+        db_Atom* o = db_oOtherAtomBond(b, atom);
+        if (o && isHydrogen(o)) ++n;
+    }
+    return n;
+}
+
+int calcImplicitHCount(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("calcImplicitHCount: Null atom passed\n");
+    int sum = 0;
+    bool aromatic = false;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
+        if (b->code() == 150) aromatic = true;
+        db_Atom* o = db_oOtherAtomBond(b, atom);
+        if (o && !isHydrogen(o)) sum += b->code();
+    }
+    const int s = sum / 100;
+    const int h = defaultValence(atomicNumberOf(atom), s, aromatic) - s;
+    return h > 0 ? h : 0;
+}
+
+ku_str generateAtomToken(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("generateAtomToken: Null atom passed\n");
+    std::string token;
+    appendAtomToken(token, atom);
+    return ku_str(token);
+}
+
+ku_str generateBondDirectionMarks(db_Bond* bond, db_Atom* a, db_Atom* o)
+{
+    std::string marks;
+    appendBondDirectionMarks(marks, bond, a, o);
+    return ku_str(marks);
+}
+
+void flipBondAtomDirection(db_Bond* bond, db_Atom* atom)
+{
+    db_rBondAtomDirection(bond, atom, flipCode(db_gBondAtomDirection(bond, atom)));
+}
+
+void swapBondAtomDirections(db_Bond* b1, db_Bond* b2, db_Atom* atom)
+{
+    const int d1 = db_gBondAtomDirection(b1, atom);
+    db_rBondAtomDirection(b1, atom, db_gBondAtomDirection(b2, atom));
+    db_rBondAtomDirection(b2, atom, d1);
+}
+
+int dx_calcImplicitHCount(dx_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dx_calcImplicitHCount: Null atom passed\n");
+    int tenths = 0;
+    bool aromatic = false;
+    for (int j = 0; j < atom->bondCount(); ++j) {
+        const int order = atom->bond(j)->order();
+        if (order == 15) aromatic = true;
+        tenths += order;
+    }
+    const int s = tenths / 10;
+    const int h = defaultValence(atom->atomicNumber(), s, aromatic) - s;
+    return h > 0 ? h : 0;
+}
+
+ku_str dx_generateAtomToken(dx_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dx_generateAtomToken: Null atom passed\n");
+    std::string token;
+    dxAppendAtomToken(token, atom);
+    return ku_str(token);
+}
+
+// --- the writers -------------------------------------------------------------------------------------
+
+void dm_generateCanonSmiles(db_Frag* frag, ku_str& smiles, int* order, int* textPos, int* count)
+{
+    if (!frag) ku_err::ku_assertFail("dm_generateCanonSmiles: Null frag passed\n");
+    std::string text;
+    int n = 0;
+    fragWriter().run(frag, text, order, textPos, n);
+    smiles = ku_str(text);
+    if (count) *count = order ? n : 0;
+}
+
+void dm_generateCanonSmilesMol(dx_Mol* mol, ku_str& smiles)
+{
+    if (!mol) ku_err::ku_assertFail("dm_generateCanonSmilesMol: Null molecule passed\n");
+    std::string text;
+    const int n = mol->atomCount();
+    if (n > 0) {
+        dm_rankMolCanonLabels(mol);
+        MolWriter& w = molWriter();
+        const dm_CanonLabel* l = dm_canonLabels();
+        w.rank.assign(static_cast<size_t>(n), 0);
+        w.byRank.assign(static_cast<size_t>(n), nullptr);
+        for (int i = 0; i < n; ++i) {
+            w.rank[static_cast<size_t>(i)] = l[i].rank;
+            w.byRank[static_cast<size_t>(l[i].rank - 1)] = mol->atom(i);
+        }
+        const unsigned bondMarks = kDxDigitOpen | kDxRing | kDxDone;
+        for (int i = 0; i < n; ++i) mol->atom(i)->setFlags(mol->atom(i)->flags() & ~kDxVisited);
+        for (int i = 0; i < mol->bondCount(); ++i) mol->bond(i)->setFlags(mol->bond(i)->flags() & ~bondMarks);
+        std::vector<dx_Atom*> starts;
+        for (dx_Atom* a : w.byRank) {
+            if (dxVisited(a)) continue;
+            starts.push_back(a);
+            dxFirstTraversal(w, a);
+        }
+        for (int i = 0; i < n; ++i) mol->atom(i)->setFlags(mol->atom(i)->flags() & ~kDxVisited);
+        for (int i = 0; i < mol->bondCount(); ++i)
+            mol->bond(i)->setFlags(mol->bond(i)->flags() & ~(kDxDigitOpen | kDxDone));
+        for (dx_Bond*& s : w.slots) s = nullptr;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            if (i > 0) text.push_back('.');
+            dxSecondTraversal(w, starts[i], text);
+        }
+    }
+    smiles = ku_str(text);
+}
