@@ -238,6 +238,10 @@ TEST(RingSetRecords, KillChecksRefuseRecordsStillInUse)
     dm_diCycleRing(cycle, 0, ring);
 
     dm_CycAtom* cycAtom = dm_cCycAtom();
+    dm_aiCycleCycAtom(cycle, 0, cycAtom);
+    EXPECT_EQ(stopText([&] { dm_kCycle(cycle); }).rfind("dmCycle:", 0), 0u);
+    dm_diCycleCycAtom(cycle, 0, cycAtom);
+
     dm_aCycAtomDBAtom(cycAtom, frag.atom(0));
     EXPECT_EQ(dm_fCycAtomDBAtom(cycAtom), frag.atom(0));
     EXPECT_EQ(stopText([&] { dm_kCycAtom(cycAtom); }).rfind("dmCycAtom:", 0), 0u);

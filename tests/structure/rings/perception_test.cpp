@@ -161,6 +161,106 @@ TEST(RingPerception, SpiroAtomBelongsToBothRings)
     EXPECT_EQ(dm_sCycAtomRing(spiro), 2);
 }
 
+TEST(RingPerception, RingCountsOfBridgedAndSpiroSkeletons)
+{
+    struct Case {
+        const char* name;
+        int atoms;
+        const char* bonds;
+        std::vector<int> sizes;  // ring sizes in the order found
+    };
+    const Case cases[] = {
+        {"norbornane", 7, "0-1 1-2 2-3 3-4 4-5 5-0 0-6 6-3", {5, 5}},
+        {"bicyclo[2.2.2]octane", 8, "0-1 1-2 2-3 3-4 4-5 5-0 0-6 6-7 7-3", {6, 6}},
+        // Bridgeheads 0..3, each methylene 4..9 joins two of them.
+        {"adamantane", 10, "0-4 4-1 0-5 5-2 0-6 6-3 1-7 7-2 1-8 8-3 2-9 9-3", {6, 6, 6}},
+        {"spiro[2.2]pentane", 5, "0-1 1-2 2-0 0-3 3-4 4-0", {3, 3}},
+        {"dispiro chain of three rings", 11, "0-1 1-2 2-0 2-3 3-4 4-5 5-2 5-6 6-7 7-8 8-9 9-10 10-5", {3, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::FragSpec spec;
+        for (int i = 0; i < c.atoms; ++i) spec.atom("C");
+        zt::FragPtr frag = spec.bonds(c.bonds).build();
+        zt::MessageRecorder messages;
+        CyclePtr cycle(perceive(frag.get()));
+        ASSERT_TRUE(cycle);
+        std::vector<int> sizes;
+        for (const std::vector<int>& r : allRings(cycle.get())) sizes.push_back(static_cast<int>(r.size()));
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(dm_gCycleNExpectedRings(cycle.get()), static_cast<int>(c.sizes.size()));
+        EXPECT_EQ(messages.size(), 0);
+    }
+}
+
+TEST(RingPerception, AromaticityOfRealMolecules)
+{
+    // Default valences, hydrogens implicit unless listed; verdicts per ring in the
+    // order found.
+    struct Case {
+        const char* name;
+        const char* atoms;
+        const char* bonds;
+        std::vector<int> aromatic;
+    };
+    const Case cases[] = {
+        {"benzene", "C C C C C C", "0-1:200 1-2 2-3:200 3-4 4-5:200 5-0", {1}},
+        {"pyridine", "N C C C C C", "0-1:200 1-2 2-3:200 3-4 4-5:200 5-0", {1}},
+        {"pyrrole", "N C C C C", "0-1 1-2:200 2-3 3-4:200 4-0", {1}},
+        {"furan", "O C C C C", "0-1 1-2:200 2-3 3-4:200 4-0", {1}},
+        {"thiophene", "S C C C C", "0-1 1-2:200 2-3 3-4:200 4-0", {1}},
+        {"imidazole", "N C N C C", "0-1 1-2:200 2-3 3-4:200 4-0", {1}},
+        {"cyclopentadienyl anion", "C- C C C C", "0-1 1-2:200 2-3 3-4:200 4-0", {1}},
+        // Indole: the five-ring waits for the benzene ring's rewrite (atom 3's
+        // double bond lies in the six-ring), then is aromatic in the second pass.
+        {"indole", "N C C C C C C C C", "0-1 1-2:200 2-3 3-4:200 4-5 5-6:200 6-7 7-8:200 8-0 3-8", {1, 1}},
+        {"p-benzoquinone", "C C C C C C O O", "0-1 1-2:200 2-3 3-4 4-5:200 5-0 0-6:200 3-7:200", {0}},
+        {"cyclooctatetraene", "C C C C C C C C", "0-1:200 1-2 2-3:200 3-4 4-5:200 5-6 6-7:200 7-0", {0}},
+        {"cyclopentadiene", "C C C C C", "0-1 1-2:200 2-3 3-4:200 4-0", {0}},
+        // The carbocation has no pi electron of its own in this count.
+        {"tropylium", "C+ C C C C C C", "0-1 1-2:200 2-3 3-4:200 4-5 5-6:200 6-0", {0}},
+        // Every Kekule form of azulene puts a double bond of each ring on a fusion
+        // atom towards the other ring: both rings stay undecided, neither is aromatic.
+        {"azulene", "C C C C C C C C C C", "0-1:200 1-2 2-3:200 3-4 4-0 3-5 5-6:200 6-7 7-8:200 8-9 9-4:200",
+         {0, 0}},
+        // Biphenylene (benzene rings 0..5 and 6..11 joined by the four-ring 4,5,7,6):
+        // the verdict follows the Kekule form drawn. With the double bonds 4=5 and
+        // 6=7 the benzene rings are aromatic and the four-ring is not; with 4=6 and
+        // 5=7 across the four-ring every benzene ring stays undecided.
+        {"biphenylene, 4=5 and 6=7", "C C C C C C C C C C C C",
+         "0-1:200 1-2 2-3:200 3-4 4-5:200 5-0 4-6 5-7 6-7:200 6-8 8-9:200 9-10 10-11:200 11-7", {1, 0, 1}},
+        {"biphenylene, 4=6 and 5=7", "C C C C C C C C C C C C",
+         "0-1:200 1-2 2-3:200 3-4 4-5 5-0 4-6:200 5-7:200 6-7 6-8 8-9:200 9-10 10-11:200 11-7", {0, 0, 0}},
+        // Input already in aromatic form (code 150).
+        {"aromatic benzene", "c c c c c c", "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150", {1}},
+        {"aromatic naphthalene", "c c c c c c c c c c",
+         "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150 4-6:150 6-7:150 7-8:150 8-9:150 9-5:150", {1, 1}},
+        {"aromatic furan", "o c c c c", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150", {1}},
+        {"aromatic pyrrole, N-H drawn", "n c c c c H", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150 0-5", {1}},
+        // Without the drawn hydrogen the nitrogen counts as pyridine-like: five electrons.
+        {"aromatic pyrrole, no N-H", "n c c c c", "0-1:150 1-2:150 2-3:150 3-4:150 4-0:150", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::FragPtr frag = zt::makeFrag(c.atoms, c.bonds);
+        CyclePtr cycle(perceive(frag.get()));
+        ASSERT_TRUE(cycle);
+        std::vector<int> verdicts;
+        for (int i = 0; i < dm_sCycleRing(cycle.get()); ++i)
+            verdicts.push_back(dm_gRingAromatic(dm_iCycleRing(cycle.get(), i)));
+        EXPECT_EQ(verdicts, c.aromatic);
+        for (int i = 0; i < dm_sCycleRing(cycle.get()); ++i) {
+            dm_Ring* ring = dm_iCycleRing(cycle.get(), i);
+            for (int k = 0; k < dm_sRingCycAtom(ring); ++k) {
+                db_Atom* atom = dm_iRingCycAtom(ring, k)->atom;
+                if (dm_gRingAromatic(ring)) {
+                    EXPECT_EQ(atom->aromatic(), 1) << "ring " << i << " atom " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(RingPerception, AcyclicFragmentGivesNullAndNoMessage)
 {
     zt::FragPtr frag = zt::ethanol(true);
@@ -282,6 +382,12 @@ TEST(RingPerception, BadArguments)
     for (int i = 0; i < 5; ++i) shortMask.append(1);
     EXPECT_EQ(stopText([&] { dm_findSimpleCycles(frag.get(), shortMask); }), "bounds violation");
     EXPECT_EQ(inRingFlags(frag.get()), std::vector<int>(6, 1));
+    // Two bonds between the same two atoms close a "ring" of two atoms; the flags
+    // are restored on the way out.
+    zt::FragPtr pair = zt::makeFrag("C C", "0-1 0-1");
+    dm_markFragBondsInCycles(pair.get());
+    EXPECT_EQ(stopText([&] { dm_findSimpleCycles(pair.get()); }), "dm: bad dbRingSize!");
+    EXPECT_EQ(inRingFlags(pair.get()), (std::vector<int>{1, 1}));
     EXPECT_EQ(stopText([] { dm_findSimpleCycles(static_cast<db_Frag*>(nullptr)); }), "db_fFragNode: Null frag passed\n");
     EXPECT_EQ(stopText([] { dm_findSimpleCycles(static_cast<db_Frag*>(nullptr), db_UBit(1)); }),
               "db_fFragNode: Null frag passed\n");
