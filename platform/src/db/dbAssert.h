@@ -14,4 +14,14 @@
     ku_err::ku_assertFail(text.c_str());
 }
 
+// "<who>: Null <what> passed\n": the data-model libraries' text for a null argument.
+[[noreturn]] inline void db_nullArg(const char* who, const char* what)
+{
+    std::string text(who);
+    text += ": Null ";
+    text += what;
+    text += " passed\n";
+    ku_err::ku_assertFail(text.c_str());
+}
+
 #endif

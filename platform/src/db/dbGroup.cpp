@@ -6,14 +6,6 @@
 #include "dbAssert.h"
 
 namespace {
-[[noreturn]] void nullArg(const char* who, const char* what)
-{
-    std::string text(who);
-    text += ": Null ";
-    text += what;
-    text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
 
 // Erases entry `pos` of a membership list and renumbers the later entries
 // through `setPos`.
@@ -295,31 +287,31 @@ db_GElem* db_cGElem() { return new db_GElem; }
 
 ku_str db_gGElemName(const db_GElem* gelem)
 {
-    if (!gelem) nullArg("db_gGElemName", "group element");
+    if (!gelem) db_nullArg("db_gGElemName", "group element");
     return gelem->name();
 }
 
 void db_rGElemName(db_GElem* gelem, const ku_str& name)
 {
-    if (!gelem) nullArg("db_rGElemName", "group element");
+    if (!gelem) db_nullArg("db_rGElemName", "group element");
     gelem->setName(name);
 }
 
 db_GElem* db_oGElemGroup(const db_Group* group)
 {
-    if (!group) nullArg("db_oGElemGroup", "group");
+    if (!group) db_nullArg("db_oGElemGroup", "group");
     return group->elem();
 }
 
 db_GElem* db_fHeaderGElem(const db_Header* header)
 {
-    if (!header) nullArg("db_fHeaderGElem", "header");
+    if (!header) db_nullArg("db_fHeaderGElem", "header");
     return header->gelemsSize() > 0 ? header->gelem(0) : nullptr;
 }
 
 db_GElem* db_nHeaderGElem(const db_Header* header, const db_GElem* gelem)
 {
-    if (!header) nullArg("db_nHeaderGElem", "header");
+    if (!header) db_nullArg("db_nHeaderGElem", "header");
     if (!gelem || gelem->header() != header) return nullptr;
     for (int i = 0, n = header->gelemsSize(); i + 1 < n; ++i)
         if (header->gelem(i) == gelem) return header->gelem(i + 1);
@@ -328,13 +320,13 @@ db_GElem* db_nHeaderGElem(const db_Header* header, const db_GElem* gelem)
 
 db_Group* db_fFragGroup(const db_Frag* frag)
 {
-    if (!frag) nullArg("db_fFragGroup", "frag");
+    if (!frag) db_nullArg("db_fFragGroup", "frag");
     return frag->groupsSize() > 0 ? frag->group(0) : nullptr;
 }
 
 db_Group* db_nFragGroup(const db_Frag* frag, const db_Group* group)
 {
-    if (!frag) nullArg("db_nFragGroup", "frag");
+    if (!frag) db_nullArg("db_nFragGroup", "frag");
     if (!group || group->frag() != frag) return nullptr;
     int next = group->index() + 1;
     return next < frag->groupsSize() ? frag->group(next) : nullptr;
@@ -342,85 +334,85 @@ db_Group* db_nFragGroup(const db_Frag* frag, const db_Group* group)
 
 db_NMemb* db_fGroupNMemb(const db_Group* group)
 {
-    if (!group) nullArg("db_fGroupNMemb", "group");
+    if (!group) db_nullArg("db_fGroupNMemb", "group");
     return group->nodeMembsSize() > 0 ? group->nodeMemb(0) : nullptr;
 }
 
 db_NMemb* db_nGroupNMemb(const db_Group* group, const db_NMemb* memb)
 {
-    if (!group) nullArg("db_nGroupNMemb", "group");
+    if (!group) db_nullArg("db_nGroupNMemb", "group");
     return group->nextNodeMemb(memb);
 }
 
 db_Node* db_oNodeNMemb(const db_NMemb* memb)
 {
-    if (!memb) nullArg("db_oNodeNMemb", "membership");
+    if (!memb) db_nullArg("db_oNodeNMemb", "membership");
     return memb->node();
 }
 
 db_EMemb* db_fGroupEMemb(const db_Group* group)
 {
-    if (!group) nullArg("db_fGroupEMemb", "group");
+    if (!group) db_nullArg("db_fGroupEMemb", "group");
     return group->edgeMembsSize() > 0 ? group->edgeMemb(0) : nullptr;
 }
 
 db_EMemb* db_nGroupEMemb(const db_Group* group, const db_EMemb* memb)
 {
-    if (!group) nullArg("db_nGroupEMemb", "group");
+    if (!group) db_nullArg("db_nGroupEMemb", "group");
     return group->nextEdgeMemb(memb);
 }
 
 db_Edge* db_oEdgeEMemb(const db_EMemb* memb)
 {
-    if (!memb) nullArg("db_oEdgeEMemb", "membership");
+    if (!memb) db_nullArg("db_oEdgeEMemb", "membership");
     return memb->edge();
 }
 
 db_GMemb* db_fGroupChildGMemb(const db_Group* group)
 {
-    if (!group) nullArg("db_fGroupChildGMemb", "group");
+    if (!group) db_nullArg("db_fGroupChildGMemb", "group");
     return group->childMembsSize() > 0 ? group->childMemb(0) : nullptr;
 }
 
 db_GMemb* db_nGroupChildGMemb(const db_Group* group, const db_GMemb* memb)
 {
-    if (!group) nullArg("db_nGroupChildGMemb", "group");
+    if (!group) db_nullArg("db_nGroupChildGMemb", "group");
     return group->nextChildMemb(memb);
 }
 
 db_Group* db_oGroupParentGMemb(const db_GMemb* memb)
 {
-    if (!memb) nullArg("db_oGroupParentGMemb", "membership");
+    if (!memb) db_nullArg("db_oGroupParentGMemb", "membership");
     return memb->parent();
 }
 
 db_Group* db_oGroupChildGMemb(const db_GMemb* memb)
 {
-    if (!memb) nullArg("db_oGroupChildGMemb", "membership");
+    if (!memb) db_nullArg("db_oGroupChildGMemb", "membership");
     return memb->child();
 }
 
 db_Group* db_oGroupNMemb(const db_NMemb* memb)
 {
-    if (!memb) nullArg("db_oGroupNMemb", "membership");
+    if (!memb) db_nullArg("db_oGroupNMemb", "membership");
     return memb->group();
 }
 
 db_Group* db_oGroupEMemb(const db_EMemb* memb)
 {
-    if (!memb) nullArg("db_oGroupEMemb", "membership");
+    if (!memb) db_nullArg("db_oGroupEMemb", "membership");
     return memb->group();
 }
 
 db_NMemb* db_fNodeNMemb(const db_Node* node)
 {
-    if (!node) nullArg("db_fNodeNMemb", "node");
+    if (!node) db_nullArg("db_fNodeNMemb", "node");
     return node->groupMembsSize() > 0 ? node->groupMemb(0) : nullptr;
 }
 
 db_NMemb* db_nNodeNMemb(const db_Node* node, const db_NMemb* memb)
 {
-    if (!node) nullArg("db_nNodeNMemb", "node");
+    if (!node) db_nullArg("db_nNodeNMemb", "node");
     if (!memb || memb->node() != node) return nullptr;
     for (int i = 0, n = node->groupMembsSize(); i + 1 < n; ++i)
         if (node->groupMemb(i) == memb) return node->groupMemb(i + 1);
@@ -429,13 +421,13 @@ db_NMemb* db_nNodeNMemb(const db_Node* node, const db_NMemb* memb)
 
 db_EMemb* db_fEdgeEMemb(const db_Edge* edge)
 {
-    if (!edge) nullArg("db_fEdgeEMemb", "edge");
+    if (!edge) db_nullArg("db_fEdgeEMemb", "edge");
     return edge->groupMembsSize() > 0 ? edge->groupMemb(0) : nullptr;
 }
 
 db_EMemb* db_nEdgeEMemb(const db_Edge* edge, const db_EMemb* memb)
 {
-    if (!edge) nullArg("db_nEdgeEMemb", "edge");
+    if (!edge) db_nullArg("db_nEdgeEMemb", "edge");
     if (!memb || memb->edge() != edge) return nullptr;
     for (int i = 0, n = edge->groupMembsSize(); i + 1 < n; ++i)
         if (edge->groupMemb(i) == memb) return edge->groupMemb(i + 1);
@@ -444,12 +436,12 @@ db_EMemb* db_nEdgeEMemb(const db_Edge* edge, const db_EMemb* memb)
 
 db_GMemb* db_fGroupParentGMemb(const db_Group* group)
 {
-    if (!group) nullArg("db_fGroupParentGMemb", "group");
+    if (!group) db_nullArg("db_fGroupParentGMemb", "group");
     return group->parentMembsSize() > 0 ? group->parentMemb(0) : nullptr;
 }
 
 db_GMemb* db_nGroupParentGMemb(const db_Group* group, const db_GMemb* memb)
 {
-    if (!group) nullArg("db_nGroupParentGMemb", "group");
+    if (!group) db_nullArg("db_nGroupParentGMemb", "group");
     return group->nextParentMemb(memb);
 }

@@ -6,17 +6,6 @@
 #include "zym/db/db.h"
 #include "dbAssert.h"
 
-namespace {
-[[noreturn]] void nullArg(const char* who, const char* what)
-{
-    std::string text(who);
-    text += ": Null ";
-    text += what;
-    text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
-}  // namespace
-
 // --- query objects -----------------------------------------------------------------------
 
 db_QObj::~db_QObj()
@@ -133,60 +122,60 @@ db_Operator* db_cOperator() { return new (std::nothrow) db_Operator; }
 
 void db_riQAtomAttributeBit(db_QAtom* qatom, int idx, short v)
 {
-    if (!qatom) nullArg("db_riQAtomAttributeBit", "query atom");
+    if (!qatom) db_nullArg("db_riQAtomAttributeBit", "query atom");
     qatom->setAttribute(idx, v != 0);
 }
 
 short db_giQAtomAttributeBit(const db_QAtom* qatom, int idx)
 {
-    if (!qatom) nullArg("db_giQAtomAttributeBit", "query atom");
+    if (!qatom) db_nullArg("db_giQAtomAttributeBit", "query atom");
     return qatom->attribute(idx) ? 1 : 0;
 }
 
 void db_riQBondAttributeBit(db_QBond* qbond, int idx, short v)
 {
-    if (!qbond) nullArg("db_riQBondAttributeBit", "query bond");
+    if (!qbond) db_nullArg("db_riQBondAttributeBit", "query bond");
     qbond->setAttribute(idx, v != 0);
 }
 
 short db_giQBondAttributeBit(const db_QBond* qbond, int idx)
 {
-    if (!qbond) nullArg("db_giQBondAttributeBit", "query bond");
+    if (!qbond) db_nullArg("db_giQBondAttributeBit", "query bond");
     return qbond->attribute(idx) ? 1 : 0;
 }
 
 ku_str db_gQObjName(const db_QObj* qobj)
 {
-    if (!qobj) nullArg("db_gQObjName", "query object");
+    if (!qobj) db_nullArg("db_gQObjName", "query object");
     return qobj->qobjName();
 }
 
 void db_rQObjName(db_QObj* qobj, const ku_str& name)
 {
-    if (!qobj) nullArg("db_rQObjName", "query object");
+    if (!qobj) db_nullArg("db_rQObjName", "query object");
     qobj->setQObjName(name);
 }
 
 void db_rOperatorName(db_Operator* op, const ku_str& name)
 {
-    if (!op) nullArg("db_rOperatorName", "operator");
+    if (!op) db_nullArg("db_rOperatorName", "operator");
     op->setName(name);
 }
 
 void db_rOperatorType(db_Operator* op, int type)
 {
-    if (!op) nullArg("db_rOperatorType", "operator");
+    if (!op) db_nullArg("db_rOperatorType", "operator");
     op->setType(type);
 }
 
 int db_gOperatorType(const db_Operator* op)
 {
-    if (!op) nullArg("db_gOperatorType", "operator");
+    if (!op) db_nullArg("db_gOperatorType", "operator");
     return op->type();
 }
 
 void db_rOperatorOrigin(db_Operator* op, int origin)
 {
-    if (!op) nullArg("db_rOperatorOrigin", "operator");
+    if (!op) db_nullArg("db_rOperatorOrigin", "operator");
     op->setOrigin(origin);
 }

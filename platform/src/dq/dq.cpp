@@ -3,16 +3,9 @@
 #include <string>
 
 #include "zym/db/db.h"
+#include "../db/dbAssert.h"
 
 namespace {
-[[noreturn]] void nullArg(const char* who, const char* what)
-{
-    std::string text(who);
-    text += ": Null ";
-    text += what;
-    text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
 
 // The first / last admitted value of a block of `count` bits at `start`; -1 when
 // the block admits none.
@@ -57,7 +50,7 @@ void du_removeSelObj::removingObj(db_Obj* obj) { (void)obj; }
 
 db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op)
 {
-    if (!query) nullArg("dq_addQAtom", "query");
+    if (!query) db_nullArg("dq_addQAtom", "query");
     if (op && op->query() != query) ku_err::ku_assertFail("dq_addQAtom: operator of another query\n");
     db_QAtom* qatom = new db_QAtom;
     query->addNode(qatom, query->nodesSize());
@@ -67,7 +60,7 @@ db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op)
 
 db_QPoint* dq_addQPoint(db_Query* query, db_Operator* op)
 {
-    if (!query) nullArg("dq_addQPoint", "query");
+    if (!query) db_nullArg("dq_addQPoint", "query");
     if (op && op->query() != query) ku_err::ku_assertFail("dq_addQPoint: operator of another query\n");
     db_QPoint* qpoint = new db_QPoint;
     query->addNode(qpoint, query->nodesSize());
@@ -77,8 +70,8 @@ db_QPoint* dq_addQPoint(db_Query* query, db_Operator* op)
 
 db_QBond* dq_addQBond(db_Query* query, db_Operator* op, db_QAtom* a, db_QAtom* b)
 {
-    if (!query) nullArg("dq_addQBond", "query");
-    if (!a || !b) nullArg("dq_addQBond", "query atom");
+    if (!query) db_nullArg("dq_addQBond", "query");
+    if (!a || !b) db_nullArg("dq_addQBond", "query atom");
     if (a->frag() != query || b->frag() != query) ku_err::ku_assertFail("dq_addQBond: query atom of another query\n");
     if (a == b) ku_err::ku_assertFail("dq_addQBond: a query atom cannot be bonded to itself\n");
     if (op && op->query() != query) ku_err::ku_assertFail("dq_addQBond: operator of another query\n");
@@ -115,7 +108,7 @@ void dq_deleteQBond(db_QBond*& qbond, du_removeSelObj* remover)
 
 int dq_sQAtomQBond(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_sQAtomQBond", "query atom");
+    if (!qatom) db_nullArg("dq_sQAtomQBond", "query atom");
     const db_EdgeList& edges = qatom->edges();
     int count = 0;
     for (int i = 0, n = edges.size(); i < n; ++i)
@@ -125,14 +118,14 @@ int dq_sQAtomQBond(const db_QAtom* qatom)
 
 int dq_computeQAtomAtomicNumber(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_computeQAtomAtomicNumber", "query atom");
+    if (!qatom) db_nullArg("dq_computeQAtomAtomicNumber", "query atom");
     int k = lowestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount);
     return k < 0 ? 0 : k;
 }
 
 short dq_tQAtomIsHydrogen(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_tQAtomIsHydrogen", "query atom");
+    if (!qatom) db_nullArg("dq_tQAtomIsHydrogen", "query atom");
     return lowestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount) == 1 &&
                    highestInBlock(qatom, db_QAtomAtomicNumberStartIdx, db_QAtomAtomicNumberCount) == 1
                ? 1
@@ -141,28 +134,28 @@ short dq_tQAtomIsHydrogen(const db_QAtom* qatom)
 
 int dq_gQAtomMinHCount(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_gQAtomMinHCount", "query atom");
+    if (!qatom) db_nullArg("dq_gQAtomMinHCount", "query atom");
     int k = lowestInBlock(qatom, db_QAtomHCountStartIdx, db_QAtomHCountCount);
     return k < 0 ? 0 : k;
 }
 
 int dq_gQAtomMaxHCount(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_gQAtomMaxHCount", "query atom");
+    if (!qatom) db_nullArg("dq_gQAtomMaxHCount", "query atom");
     int k = highestInBlock(qatom, db_QAtomHCountStartIdx, db_QAtomHCountCount);
     return k < 0 ? 0 : k;
 }
 
 int dq_gQAtomMaxLPCount(const db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_gQAtomMaxLPCount", "query atom");
+    if (!qatom) db_nullArg("dq_gQAtomMaxLPCount", "query atom");
     int k = highestInBlock(qatom, db_QAtomLPCountStartIdx, db_QAtomLPCountCount);
     return k < 0 ? 0 : k;
 }
 
 double dq_getIdealTorsionAngle(const db_QBond* qbond, int& period)
 {
-    if (!qbond) nullArg("dq_getIdealTorsionAngle", "query bond");
+    if (!qbond) db_nullArg("dq_getIdealTorsionAngle", "query bond");
     const double pi = 3.141592653589793;
     if (qbond->attribute(db_QBondSingleIdx)) {
         period = 3;
@@ -184,7 +177,7 @@ double dq_getIdealTorsionAngle(const db_QBond* qbond, int& period)
 
 ku_str dq_makeUniqueQObjName(const db_Query* query, const char* prefix, bool tryBare)
 {
-    if (!query) nullArg("dq_makeUniqueQObjName", "query");
+    if (!query) db_nullArg("dq_makeUniqueQObjName", "query");
     std::string stem(prefix ? prefix : "");
     if (tryBare && !stem.empty() && !nameUsed(query, ku_str(stem))) return ku_str(stem);
     for (int k = 1;; ++k) {
@@ -195,7 +188,7 @@ ku_str dq_makeUniqueQObjName(const db_Query* query, const char* prefix, bool try
 
 void dq_formQAtomName(db_QAtom* qatom)
 {
-    if (!qatom) nullArg("dq_formQAtomName", "query atom");
+    if (!qatom) db_nullArg("dq_formQAtomName", "query atom");
     int z = dq_computeQAtomAtomicNumber(qatom);
     const db_Elem* elem = z > 0 ? db_fDBHeader()->elem(z) : nullptr;
     std::string stem = elem ? std::string(elem->symbol().c_str()) : std::string("Q");
@@ -213,32 +206,32 @@ void dq_formQAtomName(db_QAtom* qatom)
 
 db_Geom* dq_fQueryMasterGeom(const db_Query* query)
 {
-    if (!query) nullArg("dq_fQueryMasterGeom", "query");
+    if (!query) db_nullArg("dq_fQueryMasterGeom", "query");
     return query->masterGeom();
 }
 
 void dq_aQueryOperator(db_Query* query, db_Operator* op)
 {
-    if (!query) nullArg("dq_aQueryOperator", "query");
-    if (!op) nullArg("dq_aQueryOperator", "operator");
+    if (!query) db_nullArg("dq_aQueryOperator", "query");
+    if (!op) db_nullArg("dq_aQueryOperator", "operator");
     query->addOperator(op);
 }
 
 void dq_aQueryRootOperator(db_Query* query, db_Operator* op)
 {
-    if (!query) nullArg("dq_aQueryRootOperator", "query");
-    if (!op) nullArg("dq_aQueryRootOperator", "operator");
+    if (!query) db_nullArg("dq_aQueryRootOperator", "query");
+    if (!op) db_nullArg("dq_aQueryRootOperator", "operator");
     query->setRootOperator(op);
 }
 
 db_Operator* dq_fQueryOperator(const db_Query* query)
 {
-    if (!query) nullArg("dq_fQueryOperator", "query");
+    if (!query) db_nullArg("dq_fQueryOperator", "query");
     return query->firstOperator();
 }
 
 db_Operator* dq_nQueryOperator(const db_Query* query, const db_Operator* op)
 {
-    if (!query) nullArg("dq_nQueryOperator", "query");
+    if (!query) db_nullArg("dq_nQueryOperator", "query");
     return query->nextOperator(op);
 }

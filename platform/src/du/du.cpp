@@ -9,14 +9,6 @@
 #include "../db/dbAssert.h"
 
 namespace {
-[[noreturn]] void nullArg(const char* who, const char* what)
-{
-    std::string text(who);
-    text += ": Null ";
-    text += what;
-    text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
 
 void copyConfFields(const db_Conf* src, db_Conf* dst)
 {
@@ -49,7 +41,7 @@ bool confNameTaken(const db_Frag* frag, const db_Conf* except, const ku_str& nam
 
 int du_sAtomBond(const db_Atom* atom)
 {
-    if (!atom) nullArg("du_sAtomBond", "atom");
+    if (!atom) db_nullArg("du_sAtomBond", "atom");
     const db_EdgeList& edges = atom->edges();
     int count = 0;
     for (int i = 0, n = edges.size(); i < n; ++i)
@@ -59,7 +51,7 @@ int du_sAtomBond(const db_Atom* atom)
 
 int du_sFragAtom(const db_Frag* frag)
 {
-    if (!frag) nullArg("du_sFragAtom", "frag");
+    if (!frag) db_nullArg("du_sFragAtom", "frag");
     int count = 0;
     for (int i = 0, n = frag->nodesSize(); i < n; ++i)
         if (frag->node(i)->objKind() == db_kAtom) ++count;
@@ -68,7 +60,7 @@ int du_sFragAtom(const db_Frag* frag)
 
 int du_sFragBond(const db_Frag* frag)
 {
-    if (!frag) nullArg("du_sFragBond", "frag");
+    if (!frag) db_nullArg("du_sFragBond", "frag");
     int count = 0;
     for (int i = 0, n = frag->edgesSize(); i < n; ++i)
         if (frag->edge(i)->isBond()) ++count;
@@ -77,19 +69,19 @@ int du_sFragBond(const db_Frag* frag)
 
 int du_sNodeEdge(const db_Node* node)
 {
-    if (!node) nullArg("du_sNodeEdge", "node");
+    if (!node) db_nullArg("du_sNodeEdge", "node");
     return node->edgesSize();
 }
 
 short du_tAtomIsHydrogen(const db_Atom* atom)
 {
-    if (!atom) nullArg("du_tAtomIsHydrogen", "atom");
+    if (!atom) db_nullArg("du_tAtomIsHydrogen", "atom");
     return atom->elem() && atom->elem()->atomicNumber() == 1 ? 1 : 0;
 }
 
 short du_gAtomBondingOrder(const db_Atom* atom)
 {
-    if (!atom) nullArg("du_gAtomBondingOrder", "atom");
+    if (!atom) db_nullArg("du_gAtomBondingOrder", "atom");
     int sum = 0;
     for (const db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) sum += b->code();
     return static_cast<short>(sum / 100);
@@ -101,7 +93,7 @@ db_Elem* du_getElem(db_ElemType type) { return db_fDBHeader()->elem(static_cast<
 
 db_Bond* du_f2Atom1Atom2Bond(const db_Atom* a, const db_Atom* b)
 {
-    if (!a || !b) nullArg("du_f2Atom1Atom2Bond", "atom");
+    if (!a || !b) db_nullArg("du_f2Atom1Atom2Bond", "atom");
     // Walk the atom with fewer edges.
     if (b->edgesSize() < a->edgesSize()) std::swap(a, b);
     for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond))
@@ -111,7 +103,7 @@ db_Bond* du_f2Atom1Atom2Bond(const db_Atom* a, const db_Atom* b)
 
 db_Edge* du_f2Node1Node2Edge(const db_Node* a, const db_Node* b)
 {
-    if (!a || !b) nullArg("du_f2Node1Node2Edge", "node");
+    if (!a || !b) db_nullArg("du_f2Node1Node2Edge", "node");
     if (b->edgesSize() < a->edgesSize()) std::swap(a, b);
     const db_EdgeList& edges = a->edges();
     for (int i = 0, n = edges.size(); i < n; ++i)
@@ -121,7 +113,7 @@ db_Edge* du_f2Node1Node2Edge(const db_Node* a, const db_Node* b)
 
 short du_tFragIsConnected(const db_Frag* frag)
 {
-    if (!frag) nullArg("du_tFragIsConnected", "frag");
+    if (!frag) db_nullArg("du_tFragIsConnected", "frag");
     db_Atom* first = frag->firstAtom();
     if (!first) return 1;
     std::vector<char> seen(static_cast<size_t>(frag->nodesSize()), 0);
@@ -145,13 +137,13 @@ short du_tFragIsConnected(const db_Frag* frag)
 
 double du_calcLength(const ku_Point* p1, const ku_Point* p2)
 {
-    if (!p1 || !p2) nullArg("du_calcLength", "point");
+    if (!p1 || !p2) db_nullArg("du_calcLength", "point");
     return p1->distance(*p2);
 }
 
 double du_calcDihedral(const ku_Point* p1, const ku_Point* p2, const ku_Point* p3, const ku_Point* p4)
 {
-    if (!p1 || !p2 || !p3 || !p4) nullArg("du_calcDihedral", "point");
+    if (!p1 || !p2 || !p3 || !p4) db_nullArg("du_calcDihedral", "point");
     ku_Point b1 = *p2 - *p1, b2 = *p3 - *p2, b3 = *p4 - *p3;
     ku_Point n1 = b1.cross(b2), n2 = b2.cross(b3);
     double len2 = b2.length();
@@ -170,7 +162,7 @@ double du_calcDihedral(const ku_Point* p1, const ku_Point* p2, const ku_Point* p
 
 db_Atom* du_addAtom(db_Frag* frag, db_Elem* elem)
 {
-    if (!frag) nullArg("du_addAtom", "frag");
+    if (!frag) db_nullArg("du_addAtom", "frag");
     db_Atom* atom = new db_Atom;
     atom->setElem(elem);
     if (elem) atom->setValence(elem->defaultValence());
@@ -180,8 +172,8 @@ db_Atom* du_addAtom(db_Frag* frag, db_Elem* elem)
 
 db_Bond* du_addBond(db_Frag* frag, db_Atom* a, db_Atom* b)
 {
-    if (!frag) nullArg("du_addBond", "frag");
-    if (!a || !b) nullArg("du_addBond", "atom");
+    if (!frag) db_nullArg("du_addBond", "frag");
+    if (!a || !b) db_nullArg("du_addBond", "atom");
     if (a->frag() != frag || b->frag() != frag) db_assertText("du_addBond", ": atom of another fragment\n");
     if (a == b) db_assertText("du_addBond", ": an atom cannot be bonded to itself\n");
     db_Bond* bond = new db_Bond;
@@ -194,7 +186,7 @@ db_Bond* du_addBond(db_Frag* frag, db_Atom* a, db_Atom* b)
 
 db_Marker* du_addMarker(db_Frag* frag, int type)
 {
-    if (!frag) nullArg("du_addMarker", "frag");
+    if (!frag) db_nullArg("du_addMarker", "frag");
     db_Marker* marker = new db_Marker(type);
     frag->addNode(marker, frag->nodesSize());
     return marker;
@@ -202,8 +194,8 @@ db_Marker* du_addMarker(db_Frag* frag, int type)
 
 db_Measure* du_addMeasure(db_Frag* frag, db_Node* a, db_Node* b, double length)
 {
-    if (!frag) nullArg("du_addMeasure", "frag");
-    if (!a || !b) nullArg("du_addMeasure", "node");
+    if (!frag) db_nullArg("du_addMeasure", "frag");
+    if (!a || !b) db_nullArg("du_addMeasure", "node");
     if (a->frag() != frag || b->frag() != frag) db_assertText("du_addMeasure", ": node of another fragment\n");
     if (a == b) db_assertText("du_addMeasure", ": a node cannot be measured against itself\n");
     db_Measure* m = new db_Measure(length);
@@ -215,7 +207,7 @@ db_Measure* du_addMeasure(db_Frag* frag, db_Node* a, db_Node* b, double length)
 
 db_Geom* du_caFragGeom(db_Frag* frag, db_Conf* after)
 {
-    if (!frag) nullArg("du_caFragGeom", "frag");
+    if (!frag) db_nullArg("du_caFragGeom", "frag");
     db_Geom* geom = new db_Geom(frag);
     frag->addGeom(geom, after);
     if (!frag->ownGeom()) frag->setOwnGeom(geom);
@@ -224,7 +216,7 @@ db_Geom* du_caFragGeom(db_Frag* frag, db_Conf* after)
 
 db_Geom* du_caFragGeom(db_Geom* source, db_Conf* after)
 {
-    if (!source) nullArg("du_caFragGeom", "geom");
+    if (!source) db_nullArg("du_caFragGeom", "geom");
     db_Frag* frag = source->frag();
     if (!frag) db_assertText("du_caFragGeom", ": the geometry has no fragment\n");
     db_Geom* geom = new db_Geom(frag);
@@ -235,7 +227,7 @@ db_Geom* du_caFragGeom(db_Geom* source, db_Conf* after)
 
 db_Flat* du_caFragFlat(db_Frag* frag, db_Conf* after)
 {
-    if (!frag) nullArg("du_caFragFlat", "frag");
+    if (!frag) db_nullArg("du_caFragFlat", "frag");
     db_Flat* flat = new db_Flat(frag);
     flat->setMark2D(1);
     frag->addGeom(flat, after);
@@ -324,8 +316,8 @@ void du_deleteConf(db_Conf*& conf)
 
 db_Geom* du_copyGeom(db_Frag* src, db_Frag* dst, db_Geom* g)
 {
-    if (!src || !dst) nullArg("du_copyGeom", "frag");
-    if (!g) nullArg("du_copyGeom", "geom");
+    if (!src || !dst) db_nullArg("du_copyGeom", "frag");
+    if (!g) db_nullArg("du_copyGeom", "geom");
     if (g->frag() != src) db_assertText("du_copyGeom", ": geometry of another fragment\n");
     db_Geom* copy = new db_Geom(dst);
     copyGeomFields(g, copy);
@@ -335,15 +327,15 @@ db_Geom* du_copyGeom(db_Frag* src, db_Frag* dst, db_Geom* g)
 
 void du_copyConf(const db_Conf* src, db_Conf* dst)
 {
-    if (!src || !dst) nullArg("du_copyConf", "conf");
+    if (!src || !dst) db_nullArg("du_copyConf", "conf");
     int n = src->pointsSize() < dst->pointsSize() ? src->pointsSize() : dst->pointsSize();
     for (int i = 0; i < n; ++i) *dst->point(i) = *src->point(i);
 }
 
 void du_FlatFromGeom(const db_Geom* geom, db_Flat* flat)
 {
-    if (!geom) nullArg("du_FlatFromGeom", "geom");
-    if (!flat) nullArg("du_FlatFromGeom", "flat");
+    if (!geom) db_nullArg("du_FlatFromGeom", "geom");
+    if (!flat) db_nullArg("du_FlatFromGeom", "flat");
     int n = geom->pointsSize() < flat->pointsSize() ? geom->pointsSize() : flat->pointsSize();
     for (int i = 0; i < n; ++i) {
         const ku_Point* p = geom->point(i);
@@ -353,7 +345,7 @@ void du_FlatFromGeom(const db_Geom* geom, db_Flat* flat)
 
 void du_copyAtomFields(const db_Atom* oldAtom, db_Atom* newAtom, short flag)
 {
-    if (!oldAtom || !newAtom) nullArg("du_copyAtomFields", "atom");
+    if (!oldAtom || !newAtom) db_nullArg("du_copyAtomFields", "atom");
     if (!newAtom->elem()) newAtom->setElem(oldAtom->elem());
     newAtom->setCharge(oldAtom->charge());
     newAtom->setValence(oldAtom->valence());
@@ -366,7 +358,7 @@ void du_copyAtomFields(const db_Atom* oldAtom, db_Atom* newAtom, short flag)
 void du_copyBondFields(const db_Bond* oldBond, const db_Atom* oldA1, const db_Atom* oldA2, db_Bond* newBond,
                        const db_Atom* newA1, const db_Atom* newA2)
 {
-    if (!oldBond || !newBond) nullArg("du_copyBondFields", "bond");
+    if (!oldBond || !newBond) db_nullArg("du_copyBondFields", "bond");
     newBond->setCode(oldBond->code());
     newBond->setRotatable(oldBond->rotatable());
     newBond->setInRing(oldBond->inRing());
@@ -379,7 +371,7 @@ void du_copyBondFields(const db_Bond* oldBond, const db_Atom* oldA1, const db_At
 
 void du_rGeomAbsEnergy(db_Geom* geom, double energy)
 {
-    if (!geom) nullArg("du_rGeomAbsEnergy", "geom");
+    if (!geom) db_nullArg("du_rGeomAbsEnergy", "geom");
     geom->setAbsEnergy(energy);
     geom->setEnergyRecorded(true);
     db_Frag* frag = geom->frag();
@@ -394,13 +386,13 @@ void du_rGeomAbsEnergy(db_Geom* geom, double energy)
 
 ku_str du_gFragName(const db_Frag* frag)
 {
-    if (!frag) nullArg("du_gFragName", "frag");
+    if (!frag) db_nullArg("du_gFragName", "frag");
     return frag->name();
 }
 
 short du_rFragName(db_Frag* frag, const ku_str& name)
 {
-    if (!frag) nullArg("du_rFragName", "frag");
+    if (!frag) db_nullArg("du_rFragName", "frag");
     const db_Compound* compound = frag->compound();
     if (compound && name.length() > 0) {
         for (db_Frag* f = compound->firstFrag(); f; f = compound->nextFrag(f))
@@ -412,7 +404,7 @@ short du_rFragName(db_Frag* frag, const ku_str& name)
 
 ku_str du_genConfName(const db_Conf* conf)
 {
-    if (!conf) nullArg("du_genConfName", "conf");
+    if (!conf) db_nullArg("du_genConfName", "conf");
     const char* stem = db_vConfGeom(conf) ? "Geom" : (db_vConfFlat(conf) ? "Flat" : "Conf");
     for (int k = 1;; ++k) {
         ku_str name(std::string(stem) + std::to_string(k));
@@ -422,7 +414,7 @@ ku_str du_genConfName(const db_Conf* conf)
 
 short du_rConfName(db_Conf* conf, const ku_str& name)
 {
-    if (!conf) nullArg("du_rConfName", "conf");
+    if (!conf) db_nullArg("du_rConfName", "conf");
     if (name.length() > 0 && confNameTaken(conf->frag(), conf, name)) return 0;
     conf->setName(name);
     return 1;
@@ -433,8 +425,8 @@ short du_rConfName(db_Conf* conf, const ku_str& name)
 namespace {
 void checkAtomConf(const char* who, const db_Atom* atom, const db_Conf* conf)
 {
-    if (!atom) nullArg(who, "atom");
-    if (!conf) nullArg(who, "conf");
+    if (!atom) db_nullArg(who, "atom");
+    if (!conf) db_nullArg(who, "conf");
     if (!atom->frag() || atom->frag() != conf->frag()) db_assertText(who, ": atom and conformation of different fragments\n");
 }
 }  // namespace
@@ -459,7 +451,7 @@ void du_kAtomCIPChirality(db_Atom* atom, db_Conf* conf)
 
 void du_kAtomCIPChirality(db_Atom* atom)
 {
-    if (!atom) nullArg("du_kAtomCIPChirality", "atom");
+    if (!atom) db_nullArg("du_kAtomCIPChirality", "atom");
     db_Frag* frag = atom->frag();
     if (!frag) return;
     for (int i = 0, n = frag->ownedConfsSize(); i < n; ++i) frag->ownedConf(i)->setCipChirality(atom->index(), db_ChiralityNone);

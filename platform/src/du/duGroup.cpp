@@ -3,17 +3,7 @@
 #include <string>
 
 #include "zym/db/db.h"
-
-namespace {
-[[noreturn]] void nullArg(const char* who, const char* what)
-{
-    std::string text(who);
-    text += ": Null ";
-    text += what;
-    text += " passed\n";
-    ku_err::ku_assertFail(text.c_str());
-}
-}  // namespace
+#include "../db/dbAssert.h"
 
 db_GElem* du_findGElem(const ku_str& name)
 {
@@ -32,7 +22,7 @@ db_GElem* du_addGElem(const ku_str& name)
 
 db_Group* du_addGroup(db_Frag* frag, db_GElem* gelem, db_Group* parent)
 {
-    if (!frag) nullArg("du_addGroup", "frag");
+    if (!frag) db_nullArg("du_addGroup", "frag");
     if (parent && parent->frag() != frag) ku_err::ku_assertFail("du_addGroup: parent group of another fragment\n");
     db_Group* group = new db_Group(frag, gelem);
     if (parent) parent->addChild(group);
@@ -41,35 +31,35 @@ db_Group* du_addGroup(db_Frag* frag, db_GElem* gelem, db_Group* parent)
 
 void du_addGroupAtom(db_Group* group, db_Atom* atom)
 {
-    if (!group) nullArg("du_addGroupAtom", "group");
-    if (!atom) nullArg("du_addGroupAtom", "atom");
+    if (!group) db_nullArg("du_addGroupAtom", "group");
+    if (!atom) db_nullArg("du_addGroupAtom", "atom");
     group->addNode(atom);
 }
 
 void du_addGroupBond(db_Group* group, db_Bond* bond)
 {
-    if (!group) nullArg("du_addGroupBond", "group");
-    if (!bond) nullArg("du_addGroupBond", "bond");
+    if (!group) db_nullArg("du_addGroupBond", "group");
+    if (!bond) db_nullArg("du_addGroupBond", "bond");
     group->addEdge(bond);
 }
 
 void du_addGroupNode(db_Group* group, db_Node* node)
 {
-    if (!group) nullArg("du_addGroupNode", "group");
-    if (!node) nullArg("du_addGroupNode", "node");
+    if (!group) db_nullArg("du_addGroupNode", "group");
+    if (!node) db_nullArg("du_addGroupNode", "node");
     group->addNode(node);
 }
 
 void du_addGroupEdge(db_Group* group, db_Edge* edge)
 {
-    if (!group) nullArg("du_addGroupEdge", "group");
-    if (!edge) nullArg("du_addGroupEdge", "edge");
+    if (!group) db_nullArg("du_addGroupEdge", "group");
+    if (!edge) db_nullArg("du_addGroupEdge", "edge");
     group->addEdge(edge);
 }
 
 void du_addGroupGroup(db_Group* child, db_Group* parent)
 {
-    if (!child || !parent) nullArg("du_addGroupGroup", "group");
+    if (!child || !parent) db_nullArg("du_addGroupGroup", "group");
     parent->addChild(child);
 }
 
