@@ -4,19 +4,17 @@
 // defaults, and the reference lengths of the common bonds are the experimental ones
 // within 3 pm.
 //
-// The molecules are written in a SMILES subset, turned into fixture tokens with
-// explicit hydrogens; the terms are enumerated as the force-field topology does:
-// every bond, the angles at every centre (a linear bend instead at linear centres),
-// an out-of-plane term at trigonal centres with three neighbours, and the dihedrals
-// about every bond whose ends are not linear and have outer atoms.
+// The molecules are read with the library's SMILES reader, every hydrogen an atom;
+// the terms are enumerated as the force-field topology does: every bond, the angles
+// at every centre (a linear bend instead at linear centres), an out-of-plane term at
+// trigonal centres with three neighbours, and the dihedrals about every bond whose
+// ends are not linear and have outer atoms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -24,6 +22,7 @@
 
 #include "dmElemProps.h"
 #include "dmRingBonds.h"
+#include "dmSmilesReader.h"
 #include "fixture.h"
 #include "messages.h"
 #include "pa.h"
@@ -34,222 +33,27 @@
 
 namespace {
 
-// --- the SMILES subset of the molecule table ---------------------------------------------
+// --- the molecule table --------------------------------------------------------------------
 
-struct SmilesAtom {
-    std::string symbol;  // element symbol as in the data model ("C", "Cl", "Si")
-    bool aromatic = false;
-    int charge = 0;
-    int hydrogens = -1;  // -1: implicit
-};
-
-struct SmilesBond {
-    int a, b, code;
-};
-
-int bondValue(int code) { return code == 150 ? 1 : code / 100; }
-
-class SmilesParser {
-public:
-    explicit SmilesParser(const std::string& text) : s_(text) {}
-
-    void parse(std::vector<SmilesAtom>& atoms, std::vector<SmilesBond>& bonds)
-    {
-        atoms_ = &atoms;
-        bonds_ = &bonds;
-        while (pos_ < s_.size()) {
-            const char ch = s_[pos_];
-            if (ch == '(') {
-                branches_.push_back(prev_);
-                ++pos_;
-            } else if (ch == ')') {
-                if (branches_.empty()) fail("unbalanced )");
-                prev_ = branches_.back();
-                branches_.pop_back();
-                ++pos_;
-            } else if (ch == '-' || ch == '/' || ch == '\\' || ch == '=' || ch == '#' || ch == ':') {
-                code_ = ch == '=' ? 200 : ch == '#' ? 300 : ch == ':' ? 150 : 100;
-                ++pos_;
-            } else if (std::isdigit(static_cast<unsigned char>(ch)) || ch == '%') {
-                ringClosure();
-            } else if (ch == '[') {
-                bracketAtom();
-            } else {
-                organicAtom();
-            }
-        }
-        if (!open_.empty() || !branches_.empty()) fail("unclosed ring or branch");
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& what) const
-    {
-        throw std::runtime_error("SMILES " + s_ + ": " + what + " at " + std::to_string(pos_));
-    }
-
-    int defaultCode(int a, int b) const { return (*atoms_)[a].aromatic && (*atoms_)[b].aromatic ? 150 : 100; }
-
-    void addAtom(const SmilesAtom& atom)
-    {
-        atoms_->push_back(atom);
-        const int index = static_cast<int>(atoms_->size()) - 1;
-        if (prev_ >= 0) bonds_->push_back({prev_, index, code_ ? code_ : defaultCode(prev_, index)});
-        prev_ = index;
-        code_ = 0;
-    }
-
-    void ringClosure()
-    {
-        int number = 0;
-        if (s_[pos_] == '%') {
-            if (pos_ + 2 >= s_.size()) fail("bad ring number");
-            number = std::stoi(s_.substr(pos_ + 1, 2));
-            pos_ += 3;
-        } else {
-            number = s_[pos_++] - '0';
-        }
-        if (prev_ < 0) fail("ring closure before an atom");
-        auto it = open_.find(number);
-        if (it == open_.end()) {
-            open_[number] = {prev_, code_};
-        } else {
-            const int code = code_ ? code_ : (it->second.second ? it->second.second : defaultCode(it->second.first, prev_));
-            bonds_->push_back({it->second.first, prev_, code});
-            open_.erase(it);
-        }
-        code_ = 0;
-    }
-
-    void organicAtom()
-    {
-        SmilesAtom atom;
-        if (s_.compare(pos_, 2, "Cl") == 0 || s_.compare(pos_, 2, "Br") == 0) {
-            atom.symbol = s_.substr(pos_, 2);
-            pos_ += 2;
-        } else {
-            const char ch = s_[pos_++];
-            if (std::string("BCNOPSFI").find(ch) != std::string::npos) {
-                atom.symbol = std::string(1, ch);
-            } else if (std::string("bcnops").find(ch) != std::string::npos) {
-                atom.symbol = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
-                atom.aromatic = true;
-            } else {
-                --pos_;
-                fail("unknown atom");
-            }
-        }
-        addAtom(atom);
-    }
-
-    // [symbol Hn charge], for example [nH], [N+], [O-], [NH3+], [Si].
-    void bracketAtom()
-    {
-        const size_t end = s_.find(']', pos_);
-        if (end == std::string::npos) fail("unclosed [");
-        const std::string body = s_.substr(pos_ + 1, end - pos_ - 1);
-        size_t i = 0;
-        SmilesAtom atom;
-        if (i < body.size() && std::islower(static_cast<unsigned char>(body[i]))) {
-            atom.aromatic = true;
-            atom.symbol = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(body[i++]))));
-        } else if (i < body.size() && std::isupper(static_cast<unsigned char>(body[i]))) {
-            atom.symbol = std::string(1, body[i++]);
-            if (i < body.size() && std::islower(static_cast<unsigned char>(body[i]))) atom.symbol += body[i++];
-        } else {
-            fail("bad bracket atom");
-        }
-        atom.hydrogens = 0;
-        if (i < body.size() && body[i] == 'H') {
-            ++i;
-            atom.hydrogens = 1;
-            if (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) atom.hydrogens = body[i++] - '0';
-        }
-        while (i < body.size() && (body[i] == '+' || body[i] == '-')) {
-            const int sign = body[i++] == '+' ? 1 : -1;
-            if (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])))
-                atom.charge += sign * (body[i++] - '0');
-            else
-                atom.charge += sign;
-        }
-        if (i != body.size()) fail("unread bracket text");
-        pos_ = end + 1;
-        addAtom(atom);
-    }
-
-    std::string s_;
-    size_t pos_ = 0;
-    std::vector<SmilesAtom>* atoms_ = nullptr;
-    std::vector<SmilesBond>* bonds_ = nullptr;
-    std::vector<int> branches_;
-    std::map<int, std::pair<int, int>> open_;  // ring number -> atom, bond code given there
-    int prev_ = -1;
-    int code_ = 0;
-};
-
-// Implicit hydrogens of an organic-subset atom: the smallest normal valence that holds
-// its bonds; an aromatic carbon or nitrogen gives one bond to the ring's pi system.
-int implicitHydrogens(const SmilesAtom& atom, int bondSum)
+// The molecule as the library's SMILES reader builds it: every implicit hydrogen an
+// atom, every atom's valence decided by the reader. The lines carry no stereo marks,
+// so the notices about stereo centres without them are turned off. A line the reader
+// refuses, or that holds more than one molecule, stops the test with the reader's
+// messages (reading clears the message log, so a molecule is read before any
+// recorder).
+zt::FragPtr readMolecule(const std::string& smiles)
 {
-    if (atom.hydrogens >= 0) return atom.hydrogens;
-    if (atom.aromatic) {
-        if (atom.symbol == "C") return std::max(0, 3 - bondSum);
-        if (atom.symbol == "N") return std::max(0, 2 - bondSum);
-        return 0;
+    zt::MessageRecorder messages;
+    ku_str text(smiles);
+    short pos = 0;
+    const auto flags = static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch);
+    zt::FragPtr frag(dm_parseSmiles(text, &pos, flags, nullptr, nullptr, nullptr, 0));
+    if (!frag || pos <= text.length()) {
+        std::string why;
+        for (const std::string& id : messages.identifiers()) why += ' ' + id;
+        throw std::runtime_error("SMILES " + smiles + " not read as one molecule (at " + std::to_string(pos) + "):" + why);
     }
-    static const std::map<std::string, std::vector<int>> valences = {
-        {"B", {3}}, {"C", {4}}, {"N", {3}}, {"O", {2}}, {"P", {3, 5}}, {"S", {2, 4, 6}},
-        {"F", {1}}, {"Cl", {1}}, {"Br", {1}}, {"I", {1}}};
-    auto it = valences.find(atom.symbol);
-    if (it == valences.end()) return 0;
-    for (int v : it->second)
-        if (v >= bondSum) return v - bondSum;
-    return 0;
-}
-
-// The data-model valence of phosphorus and sulfur in their higher valence states (the
-// fixture otherwise gives the element's default, 3 and 2).
-int higherValence(const SmilesAtom& atom, int total)
-{
-    const std::vector<int> legal = atom.symbol == "P" ? std::vector<int>{3, 5}
-                                  : atom.symbol == "S" ? std::vector<int>{2, 4, 6}
-                                                       : std::vector<int>{};
-    if (legal.empty() || total <= legal.front()) return -1;
-    for (int v : legal)
-        if (v >= total) return v;
-    return legal.back();
-}
-
-// The molecule with explicit hydrogens: heavy atoms in SMILES order, then the
-// hydrogens atom by atom (each bond to a hydrogen has the heavy atom first).
-zt::FragPtr buildMolecule(const std::string& smiles)
-{
-    std::vector<SmilesAtom> atoms;
-    std::vector<SmilesBond> bonds;
-    SmilesParser(smiles).parse(atoms, bonds);
-    std::vector<int> bondSum(atoms.size(), 0);
-    for (const SmilesBond& b : bonds) {
-        bondSum[static_cast<size_t>(b.a)] += bondValue(b.code);
-        bondSum[static_cast<size_t>(b.b)] += bondValue(b.code);
-    }
-    std::ostringstream atomTokens, bondTokens, hydrogenTokens;
-    int next = static_cast<int>(atoms.size());
-    for (size_t i = 0; i < atoms.size(); ++i) {
-        const SmilesAtom& a = atoms[i];
-        const int h = implicitHydrogens(a, bondSum[i]);
-        std::string token = a.symbol;
-        if (a.aromatic) token[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(token[0])));
-        if (a.charge > 0) token += a.charge == 1 ? "+" : "+" + std::to_string(a.charge);
-        if (a.charge < 0) token += a.charge == -1 ? "-" : std::to_string(a.charge);
-        const int v = higherValence(a, bondSum[i] + h);
-        if (v > 0) token += ":" + std::to_string(v);
-        atomTokens << token << ' ';
-        for (int k = 0; k < h; ++k) {
-            hydrogenTokens << "H ";
-            bondTokens << i << '-' << next++ << ' ';
-        }
-    }
-    for (const SmilesBond& b : bonds) bondTokens << b.a << '-' << b.b << ':' << b.code << ' ';
-    return zt::makeFrag(atomTokens.str() + hydrogenTokens.str(), bondTokens.str());
+    return frag;
 }
 
 struct Entry {
@@ -277,7 +81,7 @@ const std::vector<Entry>& moleculeTable()
 
 class Model {
 public:
-    explicit Model(const std::string& smiles) : frag_(buildMolecule(smiles))
+    explicit Model(const std::string& smiles) : frag_(readMolecule(smiles))
     {
         dm_markFragBondsInCycles(frag_.get());
         param_ = pa_createParam(frag_.get());
