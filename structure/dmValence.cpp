@@ -157,8 +157,10 @@ bool hasSingleBondToNegativeOxygen(const db_Atom* nitrogen)
 bool isAromaticGroupElem(const db_GElem* gelem)
 {
     if (!gelem) return false;
+    static const ku_str aromatic("AromaticGroup");
+    static const ku_str fused("FusedAromaticGroup");
     const ku_str& name = gelem->name();
-    return name == ku_str("AromaticGroup") || name == ku_str("FusedAromaticGroup");
+    return name == aromatic || name == fused;
 }
 
 // Whether the edge belongs to some aromatic-ring group.

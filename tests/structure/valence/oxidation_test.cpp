@@ -90,6 +90,42 @@ TEST(Oxidation, SulphideGetsADoubleBondedOxygenAtAFreeTetrahedralSite)
     EXPECT_NEAR(dist(f.geom(), f.atom(0), o), dm_getIdealBondLength(f.atom(0)->elem(), o->elem(), 200), 1e-6);
 }
 
+TEST(Oxidation, PyridineBecomesItsNOxideInTheRingPlane)
+{
+    // An aromatic nitrogen with its two ring neighbours at 120 degrees (crude point
+    // group d3h): the oxygen goes in their plane, away from both.
+    zt::FragPtr f = zt::makeFrag("n c c", "0-1:150 0-2:150", "0,0,0; -67.5,116.9134295,0; -67.5,-116.9134295,0");
+    int nv = 0;
+    ASSERT_EQ(dm_tCanOxidizeAtom(f.atom(0), nv), 1);
+    EXPECT_EQ(nv, 4);
+    dm_oxidizeAtom(f.atom(0), nv);
+    ASSERT_EQ(f->nodesSize(), 4);
+    db_Atom* o = f.atom(3);
+    EXPECT_EQ(f.atom(0)->charge(), 1);
+    EXPECT_EQ(f.atom(0)->valence(), 3);
+    EXPECT_EQ(o->charge(), -1);
+    EXPECT_EQ(f.bond(2)->code(), 100);
+    const ku_Point& p = *db_f2ConfNodePoint(f.geom(), o);
+    EXPECT_NEAR(p.x, dm_getIdealBondLength(f.atom(0)->elem(), o->elem(), 200), 1e-6);
+    EXPECT_NEAR(p.y, 0.0, 1e-6);
+    EXPECT_NEAR(p.z, 0.0, 1e-6);
+}
+
+TEST(Oxidation, DegenerateNeighboursStillGiveAnOxygenAtTheIdealLength)
+{
+    // C-S-C in a straight line, and every atom on one point: a finite position at
+    // the ideal S=O length.
+    for (const char* coords : {"0,0,0; -150,0,0; 150,0,0", "1,1,1; 1,1,1; 1,1,1"}) {
+        SCOPED_TRACE(coords);
+        zt::FragPtr f = zt::makeFrag("S C C", "0-1 0-2", coords);
+        dm_oxidizeAtom(f.atom(0), 4);
+        ASSERT_EQ(f->nodesSize(), 4);
+        ASSERT_TRUE(valtest::finite(*db_f2ConfNodePoint(f.geom(), f.atom(3))));
+        EXPECT_NEAR(dist(f.geom(), f.atom(0), f.atom(3)), dm_getIdealBondLength(f.atom(0)->elem(), du_getElem(8), 200),
+                    1e-6);
+    }
+}
+
 TEST(Oxidation, WorksWithoutGeometryOrWithALayoutOnly)
 {
     zt::FragPtr bare = zt::makeFrag("N C C C", "0-1 0-2 0-3");
@@ -156,6 +192,31 @@ TEST(Oxidation, AcidicHydrogens)
     zt::FragPtr sulfonic = zt::makeFrag("S:6 C O O O H", "0-1 0-2:200 0-3:200 0-4 4-5");
     EXPECT_EQ(dm_getAcidicHydrogen(sulfonic.get()), sulfonic.atom(5));
     EXPECT_EQ(valtest::stopText([] { dm_getAcidicHydrogen(nullptr); }), "dm_getAcidicHydrogen: null frag passed!");
+}
+
+TEST(Oxidation, AcidicHydrogensOfOxoAcids)
+{
+    struct Case {
+        const char* name;
+        const char* atoms;
+        const char* bonds;
+        int hydrogen;  // atom index of the answer, -1 for none
+    };
+    const Case cases[] = {
+        {"phosphoric acid", "P:5 O O O O H H H", "0-1:200 0-2 0-3 0-4 2-5 3-6 4-7", 5},
+        {"phosphinous acid (P valence 3)", "P:3 O H C C", "0-1 1-2 0-3 0-4", -1},
+        {"sulphuric acid", "S:6 O O O O H H", "0-1:200 0-2:200 0-3 0-4 3-5 4-6", 5},
+        {"sulphenic acid (S valence 2)", "S:2 C O H", "0-1 0-2 2-3", -1},
+        {"imidic acid (C=N, not C=O)", "C C N O H", "0-1 1-2:200 1-3 3-4", -1},
+        {"water", "O H H", "0-1 0-2", -1},
+        // An alcohol first in fragment order, then the acid.
+        {"a hydroxyl on a non-acid carbon, then the acid", "O C H C O O H", "0-1 0-2 3-4:200 3-5 5-6 3-1", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
+        EXPECT_EQ(dm_getAcidicHydrogen(f.get()), c.hydrogen < 0 ? nullptr : f.atom(c.hydrogen));
+    }
 }
 
 TEST(Oxidation, NullAtomsAreProgrammingErrors)

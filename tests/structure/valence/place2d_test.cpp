@@ -80,6 +80,16 @@ TEST(Next2DPosition, SeveralNeighboursAverageOrPriority)
     dm_findNext2DPosition(l.flat, l.frag.atom(0), corner, 2, d);
     expectDir(d, -std::sqrt(0.5), -std::sqrt(0.5));
 
+    // Equal priorities: the first neighbour in the array is the priority neighbour,
+    // so the result points away from it.
+    Layout tie("C C C", "0-1 0-2", {{0, 0}, {100, 0}, {-100, 0}});
+    db_Node* forward[2] = {tie.frag.atom(1), tie.frag.atom(2)};
+    dm_findNext2DPosition(tie.flat, tie.frag.atom(0), forward, 2, d);
+    expectDir(d, -1, 0);
+    db_Node* backward[2] = {tie.frag.atom(2), tie.frag.atom(1)};
+    dm_findNext2DPosition(tie.flat, tie.frag.atom(0), backward, 2, d);
+    expectDir(d, 1, 0);
+
     // Without a priority neighbour (ionic bonds have priority 0) nothing is left: (0, 1).
     Layout ionic("C C C", "0-1:10 0-2:10", {{0, 0}, {100, 0}, {-100, 0}});
     db_Node* pair[2] = {ionic.frag.atom(1), ionic.frag.atom(2)};
@@ -142,6 +152,81 @@ TEST(GeomPoints, TetrahedralDirectionsAreTurnedFromTheReference)
     Layout bare("C", "", {{0, 0}});
     EXPECT_EQ(valtest::stopText([&] { dm_gAtomGeomPoints(bare.frag.atom(0), bare.flat, p); }),
               "dm_gAtomGeomPoints : no non-H found!!");
+}
+
+TEST(GeomPoints, ThreeHeavyNeighboursTurnFromTheRingFusionNeighbour)
+{
+    // A CH with three heavy neighbours 120 degrees apart; neighbour 2 has three
+    // ring bonds (a fusion atom) and is the reference although it is not the first.
+    Layout l("C C C C H C C C", "0-1 0-2 0-3 0-4 2-5 2-6 2-7", {{0, 0}, {150, 0}, {-75, 129.9038105676658}, {-75, -129.9038105676658}});
+    for (int i = 4; i <= 6; ++i) l.frag.bond(i)->setInRing(1);
+    double p[12][2] = {};
+    dm_gAtomGeomPoints(l.frag.atom(0), l.flat, p);
+    // u = (-0.5, kS): -u, u turned by +90 and by -90 degrees, u.
+    const double fused[4][2] = {{0.5, -kS}, {-kS, -0.5}, {kS, 0.5}, {-0.5, kS}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(p[k][0], fused[k][0], 1e-12);
+        EXPECT_NEAR(p[k][1], fused[k][1], 1e-12);
+    }
+    // The heavy neighbours cancel, so the hydrogen takes entry 0.
+    dm_positionFlatAtomHydrogens(l.flat, l.frag.atom(0));
+    EXPECT_NEAR(l.at(4).x, 60.0, 1e-9);
+    EXPECT_NEAR(l.at(4).y, -120.0 * kS, 1e-9);
+
+    // Without a fusion atom the first heavy neighbour (u = (1, 0)) is the reference.
+    for (int i = 4; i <= 6; ++i) l.frag.bond(i)->setInRing(0);
+    double q[12][2] = {};
+    dm_gAtomGeomPoints(l.frag.atom(0), l.flat, q);
+    const double plain[4][2] = {{-1, 0}, {0, 1}, {0, -1}, {1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(q[k][0], plain[k][0], 1e-12);
+        EXPECT_NEAR(q[k][1], plain[k][1], 1e-12);
+    }
+}
+
+TEST(AtomProgeny, FansAndFixedDirectionsOfSmallGroups)
+{
+    struct Moved {
+        int atom;
+        double x, y;
+    };
+    struct Case {
+        const char* name;
+        const char* atoms;
+        const char* bonds;
+        std::vector<std::pair<double, double>> xy;  // atom 0 at the origin
+        short hydrogensOnly;
+        std::vector<Moved> moved;
+    };
+    const double a675 = 67.5 * 3.141592653589793 / 180.0, a225 = 22.5 * 3.141592653589793 / 180.0;
+    const Case cases[] = {
+        // One to place beside one counted neighbour: 60 degrees clockwise from straight on.
+        {"hydroxyl", "O C H", "0-1 0-2", {{0, 0}, {-150, 0}, {9, 9}}, 1, {{2, 60.0, -120.0 * kS}}},
+        // Linear: straight on.
+        {"ethynyl", "C C H", "0-1:300 0-2", {{0, 0}, {-150, 0}, {9, 9}}, 1, {{2, 120.0, 0.0}}},
+        // Two beside one: -60 and +60 degrees.
+        {"methylene", "C C H H", "0-1:200 0-2 0-3", {{0, 0}, {-150, 0}, {9, 9}, {9, 9}}, 1,
+         {{2, 60.0, -120.0 * kS}, {3, 60.0, 120.0 * kS}}},
+        // Four in a fan of 135 degrees: -67.5, -22.5, 22.5, 67.5.
+        {"PH4 on a carbon", "P:5 C H H H H", "0-1 0-2 0-3 0-4 0-5", {{0, 0}, {-150, 0}}, 1,
+         {{2, 120.0 * std::cos(a675), -120.0 * std::sin(a675)},
+          {3, 120.0 * std::cos(a225), -120.0 * std::sin(a225)},
+          {4, 120.0 * std::cos(a225), 120.0 * std::sin(a225)},
+          {5, 120.0 * std::cos(a675), 120.0 * std::sin(a675)}}},
+        // Only terminal neighbours, linear point group: +x and -x.
+        {"carbon dioxide", "C O O", "0-1:200 0-2:200", {{0, 0}, {5, 5}, {7, -3}}, 0, {{1, 150.0, 0.0}, {2, -150.0, 0.0}}},
+        {"hydrogen cyanide", "C N H", "0-1:300 0-2", {{0, 0}, {5, 5}, {7, -3}}, 0, {{1, 150.0, 0.0}, {2, -120.0, 0.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layout l(c.atoms, c.bonds, c.xy);
+        dm_fixAtomProgeny(l.flat, l.frag.atom(0), c.hydrogensOnly);
+        for (const Moved& m : c.moved) {
+            EXPECT_NEAR(l.at(m.atom).x, m.x, 1e-9) << "atom " << m.atom;
+            EXPECT_NEAR(l.at(m.atom).y, m.y, 1e-9) << "atom " << m.atom;
+            EXPECT_EQ(l.at(m.atom).z, 0.0);
+        }
+    }
 }
 
 TEST(AtomProgeny, MethylFan)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dmSmilesReader.h"
 #include "dmValence.h"
 #include "fixture.h"
 #include "messages.h"
@@ -14,6 +15,73 @@
 #include "zym/du/du.h"
 
 namespace {
+
+// Valence, charge and hydrogen count of every heavy atom, in atom order, as
+// "v/q/H" joined by blanks.
+std::string heavyAtoms(db_Frag* f)
+{
+    std::string out;
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) {
+        if (du_tAtomIsHydrogen(a)) continue;
+        int h = 0;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) h += du_tAtomIsHydrogen(db_oOtherAtomBond(b, a));
+        if (!out.empty()) out += ' ';
+        out += std::to_string(a->valence()) + "/" + std::to_string(a->charge()) + "/" + std::to_string(h);
+    }
+    return out;
+}
+
+struct ChemCase {
+    const char* name;
+    const char* smiles;
+    const char* heavy;  // heavyAtoms() after reading with all hydrogens
+    int groupFixed;     // "DMGroupValenceFixed" messages
+    int dativeFixed;    // "DMDativeSOFixed" messages
+};
+
+class SmallMolecules : public ::testing::TestWithParam<ChemCase> {};
+
+// Small molecules read with all hydrogens: every atom's valence is decided by
+// dm_setAtomValence; charge-separated groups written with too many bonds come out
+// as their charged forms.
+TEST_P(SmallMolecules, ValencesChargesAndHydrogens)
+{
+    const ChemCase& c = GetParam();
+    zt::MessageRecorder messages;
+    ku_str text(c.smiles);
+    short pos = 0;
+    zt::FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    ASSERT_TRUE(f) << c.smiles;
+    EXPECT_EQ(heavyAtoms(f.get()), c.heavy);
+    EXPECT_EQ(messages.count("DMGroupValenceFixed"), c.groupFixed);
+    EXPECT_EQ(messages.count("DMDativeSOFixed"), c.dativeFixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chemistry, SmallMolecules,
+    ::testing::Values(
+        ChemCase{"Water", "O", "2/0/2", 0, 0}, ChemCase{"Ammonia", "N", "3/0/3", 0, 0},
+        ChemCase{"Ammonium", "[NH4+]", "3/1/4", 0, 0}, ChemCase{"Methane", "C", "4/0/4", 0, 0},
+        ChemCase{"Ethylene", "C=C", "4/0/2 4/0/2", 0, 0}, ChemCase{"Acetylene", "C#C", "4/0/1 4/0/1", 0, 0},
+        ChemCase{"Formaldehyde", "C=O", "4/0/2 2/0/0", 0, 0},
+        ChemCase{"AceticAcid", "CC(=O)O", "4/0/3 4/0/0 2/0/0 2/0/1", 0, 0},
+        ChemCase{"Acetate", "CC(=O)[O-]", "4/0/3 4/0/0 2/0/0 2/-1/0", 0, 0},
+        ChemCase{"NitromethaneCharged", "C[N+](=O)[O-]", "4/0/3 3/1/0 2/0/0 2/-1/0", 0, 0},
+        ChemCase{"NitromethaneFiveValent", "CN(=O)=O", "4/0/3 3/1/0 2/-1/0 2/0/0", 1, 0},
+        ChemCase{"PyridineNOxideCharged", "[O-][n+]1ccccc1", "2/-1/0 3/1/0 4/0/1 4/0/1 4/0/1 4/0/1 4/0/1", 0, 0},
+        ChemCase{"PyridineNOxideWritten", "O=n1ccccc1", "2/-1/0 3/1/0 4/0/1 4/0/1 4/0/1 4/0/1 4/0/1", 1, 0},
+        ChemCase{"Dmso", "CS(=O)C", "4/0/3 4/0/0 2/0/0 4/0/3", 0, 0},
+        ChemCase{"DmsoDative", "C[S+](C)[O-]", "4/0/3 4/0/0 4/0/3 2/0/0", 0, 1},
+        ChemCase{"SulfuricAcid", "OS(=O)(=O)O", "2/0/1 6/0/0 2/0/0 2/0/0 2/0/1", 0, 0},
+        ChemCase{"SulfuricAcidDative", "O[S+2]([O-])([O-])O", "2/0/1 6/0/0 2/0/0 2/0/0 2/0/1", 0, 2},
+        ChemCase{"Phosphate", "[O-]P(=O)([O-])[O-]", "2/-1/0 5/0/0 2/0/0 2/-1/0 2/-1/0", 0, 0},
+        ChemCase{"SodiumCation", "[Na+]", "1/1/0", 0, 0}, ChemCase{"Chloride", "[Cl-]", "1/-1/0", 0, 0},
+        ChemCase{"Hydroxide", "[OH-]", "2/-1/1", 0, 0},
+        ChemCase{"Benzene", "c1ccccc1", "4/0/1 4/0/1 4/0/1 4/0/1 4/0/1 4/0/1", 0, 0},
+        ChemCase{"Pyridine", "c1ccncc1", "4/0/1 4/0/1 4/0/1 3/0/0 4/0/1 4/0/1", 0, 0},
+        ChemCase{"Pyrrole", "c1cc[nH]c1", "4/0/1 4/0/1 4/0/1 3/0/1 4/0/1", 0, 0},
+        ChemCase{"TetramethylBorate", "[B-](C)(C)(C)C", "5/-1/0 4/0/3 4/0/3 4/0/3 4/0/3", 0, 0}),
+    [](const ::testing::TestParamInfo<ChemCase>& info) { return std::string(info.param.name); });
 
 struct ValenceCase {
     const char* name;
@@ -49,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValenceCase{"PentavalentCarbon", "C C C C C C", "0-1 0-2 0-3 0-4 0-5", 0, 4, 0},
         ValenceCase{"AromaticCarbon", "c:0 c c H", "0-1:150 0-2:150 0-3", 1, 4, 0},
         // Acceptable by the table (P 5) but not the default valence of an aromatic atom.
-        ValenceCase{"AromaticMismatch", "p c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1}),
+        ValenceCase{"AromaticMismatch", "p c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1},
+        // An aromatic N+ written with =O (v = 4): repaired to the N-oxide and accepted.
+        ValenceCase{"ChargedAromaticAmineOxide", "n+ c c O", "0-1:150 0-2:150 0-3:200", 1, 3, 0}),
     [](const ::testing::TestParamInfo<ValenceCase>& info) { return std::string(info.param.name); });
 
 TEST(SetAtomValenceRepair, NitroGroupIsRepairedAndAccepted)
