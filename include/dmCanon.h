@@ -8,8 +8,9 @@
 // classes are refined by the ranks of the neighbours until they are stable, and a
 // tie left in a stable partition is broken by singling out one atom of the first
 // tied class. Before a tie is broken the classes are refined once more by the
-// codes of the bonds to each rank and by the handedness of marked stereo centres
-// and the sense of marked stereo double bonds, seen against the current ranks; and
+// codes of the bonds to each rank, by each atom's stereo mark ("@", "@?" or none)
+// and by the handedness of marked stereo centres and the sense of marked stereo
+// double bonds, seen against the current ranks; and
 // (in molecules with rings) the first tied class is split by what singling out
 // each of its members leads to. So a tie is only broken between atoms nothing
 // else tells apart, and the ranks do not depend on the atom order.

@@ -46,7 +46,8 @@
 //   "IEErrorMessage" a kernel error raised while a molecule is read   (error text)
 // Not faults (the fragment is returned):
 //   "parseSmiles15"  a stereo atom that ends up with two UP or two DOWN codes
-//                    (its codes are cleared)                          (node index, text)
+//                    (its codes are cleared, its sense becomes unknown)
+//                                                                     (node index, text)
 //   "parseSmiles16"  a stereo atom without any direction code (its sense becomes
 //                    unknown)                                         (node index, text)
 // "prefix" is the text from its start through the character at which the fault

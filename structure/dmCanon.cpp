@@ -194,11 +194,8 @@ int tetrahedralKey(const FragStereoContext& c, db_Atom* x)
     return 1 + (inversions & 1);
 }
 
-int fragStereoKey(void* context, int k)
+int markedStereoKey(const FragStereoContext& c, db_Atom* x)
 {
-    const FragStereoContext& c = *static_cast<FragStereoContext*>(context);
-    db_Atom* x = (*c.atoms)[static_cast<size_t>(k)];
-    if (!markedStereo(x)) return 0;
     const db_Bond* dbl = nullptr;
     int doubles = 0;
     for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
@@ -218,6 +215,19 @@ int fragStereoKey(void* context, int k)
         return sx == sy ? 1 : 2;
     }
     return tetrahedralKey(c, x);
+}
+
+// The stereo key of record k: how the atom is written ("@", "@?" or no mark) and,
+// for a marked atom, its handedness or sense against the current ranks.
+int fragStereoKey(void* context, int k)
+{
+    const FragStereoContext& c = *static_cast<FragStereoContext*>(context);
+    db_Atom* x = (*c.atoms)[static_cast<size_t>(k)];
+    const unsigned f = x->stereoFlags();
+    if (!(f & db_StereoCenter)) return 0;
+    if (f & db_StereoUnknown) return dmi_CanonRanker::kStereoKeyUnknown;
+    const int key = markedStereoKey(c, x);
+    return key == 0 ? dmi_CanonRanker::kStereoKeyUndefined : key;
 }
 
 std::vector<db_Atom*>& rankedAtoms()
@@ -405,7 +415,7 @@ int dmi_CanonRanker::round(bool extended)
             int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
             if (key < 0) {
                 stereoPending_ = true;
-                key = 0;
+                key = kStereoKeyUndefined;
             }
             dm_CanonLabel& r = l[k];
             r.addValue(key);

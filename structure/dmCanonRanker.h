@@ -9,8 +9,9 @@
 // One refinement round replaces each record's values by the ascending ranks of its
 // neighbours, sorts every run of equal rank and re-ranks. When a round changes
 // nothing, one extended round looks at a finer key: the stereo key of the atom
-// (handedness of a marked centre, or sense of a marked double bond, against the
-// current ranks) followed by the sorted (rank, bond code) pairs of its neighbours.
+// (its stereo mark, and the handedness of a marked centre or the sense of a marked
+// double bond against the current ranks) followed by the sorted (rank, bond code)
+// pairs of its neighbours.
 // Only when that too leaves the partition unchanged is a tie broken: first every
 // member of the first tied class is singled out in turn and the partition refined;
 // members whose refined partitions differ cannot be symmetric, and the class is
@@ -35,9 +36,15 @@ public:
     };
 
     // Stereo key of the record at pool position k, given the current ranks of the
-    // pool: 0 none, 1 or 2 a handedness or sense, -1 a marked stereo atom whose key
-    // is not yet defined because some of its neighbours are still tied.
+    // pool: 0 none, 1 or 2 a handedness or sense, kStereoKeyUnknown a stereo atom
+    // whose sense is marked unknown, kStereoKeyUndefined a marked stereo atom whose
+    // handedness or sense says nothing against the ranks, -1 a marked stereo atom
+    // whose key is not yet defined because some of its neighbours are still tied
+    // (it counts as kStereoKeyUndefined meanwhile). Atoms written differently ("@",
+    // "@?" or no mark) thus never share a rank.
     typedef int (*StereoKeyFn)(void* context, int k);
+    static constexpr int kStereoKeyUnknown = 3;
+    static constexpr int kStereoKeyUndefined = 4;
 
     // Prepares the engine for n records of the pool; the caller then fills the
     // adjacency (beginAtom / addNeighbour per record in pool order) and the values.

@@ -914,7 +914,11 @@ void SmilesParser::completeStereoDirections()
         }
 
         if (present[db_DirUp] >= 2 || present[db_DirDown] >= 2) {
+            // The marks contradict each other: the configuration is not known. Bit 0
+            // says so, as for a centre without marks, so that the atom is written
+            // "@?" and not read back as a centre of some configuration.
             for (int i = 0; i < nFirst; ++i) db_rBondAtomDirection(first[i], x, 0);
+            x->setStereoFlags(x->stereoFlags() | db_StereoUnknown);
             if (!(flags_ & dm_StereoNoBitch) && !stereoClashSent_) {
                 readerMessages().ku_sendMsg("parseSmiles15", true) << x->index() << text_;
                 stereoClashSent_ = true;

@@ -70,7 +70,8 @@ TEST(SmilesRead, BracketHydrogensByOption)
         unsigned char flags;
         int atoms;
     };
-    for (const Case& c : {Case{dm_AddHNo, 1}, Case{dm_AddHExplicit, 5}, Case{dm_AddHAll, 5}}) {
+    // Bit 1 alone adds nothing: implicit hydrogens need bits 0 and 1.
+    for (const Case& c : {Case{dm_AddHNo, 1}, Case{dm_AddHExplicit, 5}, Case{dm_AddHAll, 5}, Case{2, 1}}) {
         SCOPED_TRACE(static_cast<int>(c.flags));
         srt::Read r = read("[NH4+]", c.flags);
         ASSERT_TRUE(r.frag);
@@ -129,6 +130,87 @@ TEST(SmilesRead, MoleculesOfOneText)
     EXPECT_EQ(header->compoundsSize(), before);
 }
 
+TEST(SmilesRead, DotsSeparateMolecules)
+{
+    // Text version: one molecule per call, up to and past its ".".
+    struct Case {
+        const char* text;
+        short start;
+        int atoms;
+        int charge;  // of the first atom
+        short pos;
+    };
+    const Case cases[] = {
+        {"[Cl-].[Na+]", 0, 1, -1, 6},
+        {"[Cl-].[Na+]", 6, 1, 1, 12},
+        {"C.C", 0, 1, 0, 2},
+        {"C..C", 2, 0, 0, 3},  // nothing between two dots: a fragment without atoms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
+        srt::Read r = read(c.text, dm_AddHNo, c.start);
+        ASSERT_TRUE(r.frag);
+        EXPECT_EQ(du_sFragAtom(r.frag.get()), c.atoms);
+        EXPECT_EQ(r.count, c.atoms);
+        if (c.atoms > 0) {
+            EXPECT_EQ(atom(r.frag.get(), 0)->charge(), c.charge);
+        }
+        EXPECT_EQ(r.pos, c.pos);
+    }
+
+    // An empty text: no fragment, nothing written.
+    srt::Read empty = read("", dm_AddHAll);
+    EXPECT_FALSE(empty.frag);
+    EXPECT_EQ(empty.pos, 0);
+    EXPECT_EQ(empty.count, -7);
+
+    // C-string version: the salt is one compound of two fragments.
+    db_Header* header = db_fDBHeader();
+    const int before = header->compoundsSize();
+    EXPECT_EQ(dm_parseSmiles("[Cl-].[Na+]", 1), 1);
+    ASSERT_EQ(header->compoundsSize(), before + 1);
+    db_Compound* salt = header->compound(before);
+    ASSERT_EQ(salt->fragsSize(), 2);
+    EXPECT_EQ(atom(salt->frag(0), 0)->charge(), -1);
+    EXPECT_EQ(atom(salt->frag(1), 0)->charge(), 1);
+    du_deleteCompound(salt);
+}
+
+TEST(SmilesRead, RingClosureBonds)
+{
+    // The closure bond joins the atoms at the two digits; a bond symbol written at
+    // either digit decides its code.
+    struct Case {
+        const char* text;
+        int atoms;
+        int ringBonds;
+        int a, b;  // the atoms the closure joins
+        int code;
+    };
+    const Case cases[] = {
+        {"C1CC1", 3, 3, 0, 2, 100},
+        {"C1CC1C", 4, 3, 0, 2, 100},
+        {"C=1CC1", 3, 3, 0, 2, 200},
+        {"C1CC=1", 3, 3, 0, 2, 200},
+        {"C%10CC%10", 3, 3, 0, 2, 100},
+        {"C1CC%01", 3, 3, 0, 2, 100},
+        {"c1ccccc1", 6, 6, 0, 5, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        srt::Read r = read(c.text, dm_AddHNo);
+        ASSERT_TRUE(r.frag);
+        EXPECT_EQ(du_sFragAtom(r.frag.get()), c.atoms);
+        int inRing = 0;
+        for (db_Bond* b = r.frag->firstBond(); b; b = r.frag->nextBond(b)) inRing += b->inRing() ? 1 : 0;
+        EXPECT_EQ(inRing, c.ringBonds);
+        EXPECT_EQ(du_sFragBond(r.frag.get()), c.atoms == c.ringBonds ? c.ringBonds : c.ringBonds + 1);
+        db_Bond* closure = du_f2Atom1Atom2Bond(atom(r.frag.get(), c.a), atom(r.frag.get(), c.b));
+        ASSERT_NE(closure, nullptr);
+        EXPECT_EQ(closure->code(), c.code);
+    }
+}
+
 TEST(SmilesRead, RingNumbersBlanksAndStartPositions)
 {
     // "%00" is ring number 0, "%01" the same number as 1.
@@ -182,6 +264,14 @@ TEST(SmilesRead, FaultsGiveAMessageAndNoFragment)
         {"1CC", "parseSmiles9", 1, {"1", "CC"}},
         {"CXC", "parseSmiles3", 2, {"CX", "C"}},
         {"C*", "parseSmiles1", 2, {"C*", ""}},
+        {"*", "parseSmiles1", 1, {"*", ""}},
+        // Only a space, a tab or "." ends a molecule.
+        {"CC\n", "parseSmiles1", 3, {"CC\n", ""}},
+        // Isotope prefixes are not part of the notation: digits inside brackets
+        // are ring-closure numbers, here before any atom or left open.
+        {"[2H]", "parseSmiles9", 2, {"[2", "H]"}},
+        {"[13CH4]", "parseSmiles9", 2, {"[1", "3CH4]"}},
+        {"C[13CH4]", "parseSmiles14", 10, {"1", "C[13CH4]"}},
         {"C|xC", "parseSmiles10", 3, {"C|x", "C"}},
         {"[Xx]", "parseSmiles11", 3, {"[Xx", "]"}},
         {"CC.O(", "parseSmiles13", 7, {"CC.O("}},

@@ -150,4 +150,20 @@ TEST(SmilesRoundTrip, CanonicalInAnyOrderAndReadsBack)
     }
 }
 
+TEST(SmilesRoundTrip, CentresWithContradictoryMarksReadBackUnchanged)
+{
+    // The marks at the centre give two DOWN codes: its sense is unknown, written
+    // "@?", and the text reads back into the same text.
+    for (const char* text : {"F/[C@H](Cl)\\Br", "N/[C@H](S[C@@H](N1)C)\\N1C"}) {
+        SCOPED_TRACE(text);
+        zt::FragPtr frag = readAll(text, 0);
+        ASSERT_TRUE(frag);
+        const std::string canon = canonical(frag.get());
+        EXPECT_NE(canon.find("@?"), std::string::npos) << canon;
+        zt::FragPtr back = readAll(canon, 0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(canonical(back.get()), canon);
+    }
+}
+
 }  // namespace

@@ -92,12 +92,15 @@ TEST(SmilesReadStereo, CentresWithoutOrWithClashingCodes)
         EXPECT_TRUE(isUnknown(r.frag.get(), 1));
         EXPECT_EQ(messages.values("parseSmiles16"), (std::vector<std::string>{"1", "C[C@]C"}));
     }
-    // Two UP codes from marks (with the marks deciding): cleared, "parseSmiles15".
+    // Two UP codes from marks (with the marks deciding): cleared, sense unknown,
+    // "parseSmiles15".
     {
         zt::MessageRecorder messages;
         srt::Read r = read("[C@](/F)(/Cl)(Br)I", dm_AddHNo, 0, 0);
         ASSERT_TRUE(r.frag);
         for (int i = 1; i <= 4; ++i) EXPECT_EQ(dirAt(r.frag.get(), 0, i), 0);
+        EXPECT_TRUE(isCentre(r.frag.get(), 0));
+        EXPECT_TRUE(isUnknown(r.frag.get(), 0));
         EXPECT_EQ(messages.values("parseSmiles15"), (std::vector<std::string>{"0", "[C@](/F)(/Cl)(Br)I"}));
     }
     // dm_StereoNoBitch keeps both quiet; "@?" marks the sense unknown at once.

@@ -42,6 +42,10 @@ const std::vector<InvarianceCase>& cases()
          {1, 2, 3, 4, 5}, {}},
         {"decalin", "C C C C C C C C C C", "0-1 1-2 2-3 3-4 4-9 9-0 4-5 5-6 6-7 7-8 8-9", {4, 9}, {}},
         {"isopropanol marked at its non-centre", "C C C O", "0-1 1-2 1-3", {1}, {}},
+        // A marked atom symmetric to unmarked ones: its mark sets it apart.
+        {"hexane marked at a CH2", "C C C C C C", "0-1 1-2 2-3 3-4 4-5", {2}, {}},
+        {"cyclohexane with one carbon of unknown sense", "C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0", {0}, {},
+         {0}},
         {"adamantane", "C C C C C C C C C C", "0-4 4-1 0-5 5-2 0-6 6-3 1-7 7-2 1-8 8-3 2-9 9-3", {}, {}},
         {"cubane", "C C C C C C C C", "0-1 0-2 0-4 1-3 1-5 2-3 2-6 3-7 4-5 4-6 5-7 6-7", {}, {}},
         // Every atom a CH of degree 3, yet three kinds of atom: refinement alone
