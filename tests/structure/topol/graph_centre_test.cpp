@@ -22,6 +22,22 @@ TEST(TopolCentre, Chains)
     EXPECT_EQ(dm_getBondAtomGraphCentre(none.get()), nullptr);
 }
 
+TEST(TopolCentre, Propane)
+{
+    // Without hydrogens the middle carbon, from which both ends lie at depth 1.
+    // With hydrogens (H 3..5 on C 0) the middle carbon reaches every atom in two
+    // bonds, an end carbon needs three; the first atom at depth 2 is H 3.
+    struct Case {
+        bool hydrogens;
+        int centre, farthest;
+    } cases[] = {{false, 1, 0}, {true, 1, 3}};
+    for (const Case& c : cases) {
+        zt::FragPtr f = zt::alkane(3, c.hydrogens);
+        EXPECT_EQ(dm_getBondAtomGraphCentre(f.get()), f.atom(c.centre)) << c.hydrogens;
+        EXPECT_EQ(dm_getStartingSymmetryAtom(f.get()), f.atom(c.farthest)) << c.hydrogens;
+    }
+}
+
 TEST(TopolCentre, StartingSymmetryAtom)
 {
     zt::FragPtr five = zt::alkane(5);

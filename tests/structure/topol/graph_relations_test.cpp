@@ -95,6 +95,29 @@ TEST(TopolRelations, SixRingOppositeAtomsAre14NotThrough15)
     EXPECT_EQ(dm_tAtomsAre15(f.atom(0), f.atom(3), x, m, y), 0);
 }
 
+// The path returned is the first in the atoms' bond order, not in index order:
+// the same rings with their bonds listed the other way round.
+TEST(TopolRelations, PathFollowsBondOrder)
+{
+    zt::FragPtr four = zt::makeFrag("C C C C", "0-3 3-2 2-1 1-0");
+    db_Atom* m = nullptr;
+    EXPECT_EQ(dm_tAtomsAre13(four.atom(0), four.atom(2), m), 1);
+    EXPECT_EQ(m, four.atom(3));
+
+    zt::FragPtr six = zt::makeFrag("C C C C C C", "0-5 5-4 4-3 3-2 2-1 1-0");
+    db_Atom *x = nullptr, *y = nullptr;
+    EXPECT_EQ(dm_tAtomsAre14(six.atom(0), six.atom(3), x, y), 1);
+    EXPECT_EQ(x, six.atom(5));
+    EXPECT_EQ(y, six.atom(4));
+
+    zt::FragPtr eight = zt::makeFrag("C C C C C C C C", "0-7 7-6 6-5 5-4 4-3 3-2 2-1 1-0");
+    db_Atom* mid = nullptr;
+    EXPECT_EQ(dm_tAtomsAre15(eight.atom(0), eight.atom(4), x, mid, y), 1);
+    EXPECT_EQ(x, eight.atom(7));
+    EXPECT_EQ(mid, eight.atom(6));
+    EXPECT_EQ(y, eight.atom(5));
+}
+
 TEST(TopolRelations, UnrelatedPiecesGiveZero)
 {
     zt::FragPtr f = zt::makeFrag("C C C C", "0-1 2-3");

@@ -5,6 +5,7 @@
 
 #include "dmTopology.h"
 #include "graphTestSupport.h"
+#include "zym/du/du.h"
 
 namespace {
 
@@ -92,6 +93,46 @@ TEST(TopolNumbering, BreadthFirstOrder)
     EXPECT_EQ(std::vector<int>(index, index + 5), (std::vector<int>{2, 1, 3, 0, 4}));
     EXPECT_EQ(std::vector<db_Atom*>(queue, queue + 5),
               (std::vector<db_Atom*>{f.atom(3), f.atom(1), f.atom(0), f.atom(2), f.atom(4)}));
+}
+
+// Neighbours come in each atom's bond order, which need not follow node indices:
+// atom 0's bonds are 0-3 then 0-1.
+TEST(TopolNumbering, BondOrderNotIndexOrder)
+{
+    zt::FragPtr f = zt::makeFrag("C C C C C", "0-3 0-1 3-2 1-4");
+    int index[5];
+    db_Atom* queue[5];
+    dm_getDepthFirstIndex(f.atom(0), index);  // 0 3 2 1 4
+    EXPECT_EQ(std::vector<int>(index, index + 5), (std::vector<int>{0, 3, 2, 1, 4}));
+    dm_getBreadthFirstIndex(f.atom(0), queue, index);  // 0 3 1 2 4
+    EXPECT_EQ(std::vector<int>(index, index + 5), (std::vector<int>{0, 2, 3, 1, 4}));
+    EXPECT_EQ(cutEdges(f.get(), 0), std::vector<int>{});
+}
+
+// Atom walks follow bonds only; the cut-edge walk takes every edge of every node.
+TEST(TopolNumbering, MeasuresAndMarkersAreNotBonds)
+{
+    zt::FragPtr f = zt::alkane(3);
+    db_Marker* marker = du_addMarker(f.get(), 6);  // node 3
+    du_addMeasure(f.get(), f->node(0), f->node(2), 250.0);  // edge 2
+    du_addMeasure(f.get(), marker, f->node(0), 100.0);      // edge 3
+    int index[4];
+    db_Atom* queue[4];
+    dm_getDepthFirstIndex(f.atom(0), index);
+    EXPECT_EQ(std::vector<int>(index, index + 4), (std::vector<int>{0, 1, 2, -1}));
+    dm_getBreadthFirstIndex(f.atom(2), queue, index);
+    EXPECT_EQ(std::vector<int>(index, index + 4), (std::vector<int>{2, 1, 0, -1}));
+    EXPECT_EQ(cutEdges(f.get(), 0), std::vector<int>{2});
+
+    db_Atom* middle = nullptr;
+    EXPECT_EQ(dm_tAtomsAre12(f.atom(0), f.atom(2)), 0);
+    EXPECT_EQ(dm_tAtomsAre13(f.atom(0), f.atom(2), middle), 1);
+    EXPECT_EQ(middle, f.atom(1));
+    EXPECT_EQ(dm_tDBAtomInSmallRing(f.atom(0), 3), 0);
+    EXPECT_EQ(dm_tAtomIsArticulationPoint(f.atom(1)), 1);
+    EXPECT_EQ(dm_tAtomIsArticulationPoint(f.atom(0)), 0);
+    EXPECT_EQ(dm_getBondAtomGraphCentre(f.get()), f.atom(1));
+    EXPECT_EQ(dm_getStartingSymmetryAtom(f.get()), f.atom(0));
 }
 
 TEST(TopolNumbering, OtherPieceStaysUnreached)

@@ -86,6 +86,40 @@ TEST(MoveLists, AngleBend)
               "dm_getBondAngleAtomMoveList: bond1, bond2 not joined");
 }
 
+// n-butane with hydrogens: C 0..3, H 4..6 on C 0, 7..8 on C 1, 9..10 on C 2,
+// 11..13 on C 3; bonds 0-1, 1-2, 2-3 (0..2), then the C-H bonds 3..12 in H order.
+// 14 atoms: torsion and stretch limit 5, bend limit 4.
+TEST(MoveLists, ButaneWithHydrogens)
+{
+    zt::FragPtr f = zt::alkane(4, true);
+    enum Form { torsion, stretch, bend };
+    struct Case {
+        const char* what;
+        Form form;
+        int bond1, bond2;
+        std::vector<int> moving;
+    } cases[] = {
+        // C1 side holds 6 atoms (> 5): the C2 side turns, C 3 first, then C2's H.
+        {"C1-C2 torsion", torsion, 1, -1, {3, 11, 12, 13, 9, 10}},
+        {"C1-C2 stretch", stretch, 1, -1, {3, 11, 12, 13, 9, 10, 2}},
+        {"C0-C1 torsion", torsion, 0, -1, {4, 5, 6}},
+        {"C0-C1 stretch", stretch, 0, -1, {4, 5, 6, 0}},
+        {"C0-H4 torsion", torsion, 3, -1, {}},
+        {"C0-H4 stretch", stretch, 3, -1, {4}},
+        // C0-C1-C2: the C2 side (6 atoms > 4) is too big; the C0 side bends.
+        {"C0-C1-C2 bend", bend, 0, 1, {4, 5, 6, 0}},
+        {"H4-C0-C1 bend", bend, 3, 0, {4}},
+    };
+    for (const Case& c : cases) {
+        int count = -1;
+        ku_VecT<db_Atom*> list;
+        if (c.form == torsion) dm_getTorsionAtomMoveList(f.get(), f.bond(c.bond1), count, list);
+        if (c.form == stretch) dm_getBondAtomMoveList(f.get(), f.bond(c.bond1), count, list);
+        if (c.form == bend) dm_getBondAngleAtomMoveList(f.get(), f.bond(c.bond1), f.bond(c.bond2), count, list);
+        EXPECT_EQ(indices(count, list), c.moving) << c.what;
+    }
+}
+
 TEST(MoveLists, RingBondStopsAndFreesItsBits)
 {
     int live = db_Obj::liveUBits();

@@ -75,6 +75,29 @@ TEST(Vectors, DihedralSigns)
     EXPECT_NEAR(dm_getDihedralAngle360(&a, &b, &c, &d60), -2 * ku_pi_g / 3, 1e-12);
 }
 
+// n-butane C1-C2-C3-C4 with C2 at the origin and C3 on +y (pm). Seen along C2->C3
+// (+x to the right, +z up), C1 points right; C4 is turned clockwise by the IUPAC
+// torsion angle t: C4 - C3 = (cos t, 51, -sin t) x 145. A clockwise turn is positive,
+// and the range is [-pi, pi], so 300 degrees reads as -60 and planar anti as -pi.
+TEST(Vectors, ButaneDihedrals)
+{
+    const double r = 145.0;
+    ku_Point c1(r, -51.0, 0.0), c2(0, 0, 0), c3(0, 154.0, 0);
+    struct Case {
+        double degrees, cosT, sinT, expected;
+    } cases[] = {
+        {60, 0.5, std::sqrt(3.0) / 2, ku_pi_g / 3},
+        {180, -1.0, 0.0, -ku_pi_g},
+        {300, 0.5, -std::sqrt(3.0) / 2, -ku_pi_g / 3},
+        {90, 0.0, 1.0, ku_pi_g / 2},
+    };
+    for (const Case& c : cases) {
+        ku_Point c4(r * c.cosT, 154.0 + 51.0, -r * c.sinT);
+        EXPECT_NEAR(dm_getDihedralAngle360(&c1, &c2, &c3, &c4), c.expected, 1e-12) << c.degrees;
+        EXPECT_NEAR(dm_getDihedralAngle360(&c4, &c3, &c2, &c1), c.expected, 1e-12) << c.degrees << " reversed";
+    }
+}
+
 TEST(Vectors, DihedralOfCollinearPointsIsUndefined)
 {
     ku_Point a(2, 0, 0), b(1, 0, 0), c(0, 0, 0), d(0, 1, 0), e(-1, 0, 0);
