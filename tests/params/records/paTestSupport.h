@@ -6,29 +6,13 @@
 #include <string>
 
 #include "paHeader.h"
+#include "stops.h"
 #include "zym/kernel/koFile.h"
 #include "zym/kernel/kuErr.h"
 
 namespace patest {
 
-inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f and answers the text of the stop it raised ("" when it returned), without
-// the kernel's report on the standard-error stream.
-template <class F>
-std::string stopText(F&& f)
-{
-    const int depth = ku_sysErrors().depth();
-    ku_sysErrors().ku_pushConHdlr(&quietHandler);
-    std::string text;
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        text = e.text();
-    }
-    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-    return text;
-}
+using zt::stopText;
 
 // Owns a header and purges it at the end of the scope.
 class HeaderPtr {

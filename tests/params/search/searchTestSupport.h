@@ -15,6 +15,7 @@
 #include "dmRingBonds.h"
 #include "fixture.h"
 #include "pa.h"
+#include "rings.h"
 #include "settings.h"
 
 namespace pt {
@@ -52,9 +53,7 @@ inline pa_Atom makeType(int g, int z, int h, int c, int nH, int ring, int next)
 // A fragment with its ring bonds marked, as typing expects.
 inline zt::FragPtr ringFrag(const std::string& atoms, const std::string& bonds)
 {
-    zt::FragPtr f = zt::makeFrag(atoms, bonds);
-    dm_markFragBondsInCycles(f.get());
-    return f;
+    return zt::marked(zt::makeFrag(atoms, bonds));
 }
 
 // A parameter context that purges itself.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "query.h"
 #include "zym/db/db.h"
 #include "zym/db/dbQuery.h"
 #include "zym/dq/dq.h"
@@ -12,14 +13,7 @@
 
 namespace {
 
-struct QueryPtr {
-    db_Query* q = db_cQuery();
-    ~QueryPtr()
-    {
-        db_Frag* f = q;
-        du_deleteFrag(f);
-    }
-};
+using zt::QueryPtr;
 
 class Recorder : public du_removeSelObj {
 public:

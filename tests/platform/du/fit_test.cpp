@@ -5,23 +5,16 @@
 #include <string>
 
 #include "fixture.h"
+#include "stops.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
 
 namespace {
 
-void quiet(const char*) { ku_sysErrors().ku_errHandled(); }
-
+// The text of the stop f(a, b) raises ("" when it returns).
 std::string stopText(void (*f)(db_Conf*, db_Conf*), db_Conf* a, db_Conf* b)
 {
-    ku_sysErrors().ku_pushConHdlr(&quiet);
-    try {
-        f(a, b);
-    } catch (PROTECTEXCEPTION& e) {
-        return e.text();
-    }
-    ku_sysErrors().ku_popHdlr();
-    return "";
+    return zt::stopText([&] { f(a, b); });
 }
 
 // Turns every point about z by `angle` and shifts it.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stops.h"
 #include "zym/kernel/kuAg.h"
 #include "zym/kernel/kuAgIndex.h"
 #include "zym/kernel/kuBitv.h"
@@ -17,21 +18,7 @@
 
 namespace {
 
-void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f, which must stop with a kernel error, and answers the error's text.
-template <class F>
-std::string stopText(F f)
-{
-    ku_sysErrors().ku_pushConHdlr(quietHandler);
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        return e.what();
-    }
-    ku_sysErrors().ku_popHdlr();
-    return "<no error>";
-}
+using zt::stopText;
 
 // A fake address for hash keys that are never dereferenced.
 int* key(std::uintptr_t address) { return reinterpret_cast<int*>(address); }

@@ -8,6 +8,7 @@
 
 #include "dmElemProps.h"
 #include "fixture.h"
+#include "stops.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
@@ -16,20 +17,7 @@ namespace {
 
 using zt::makeFrag;
 
-// Runs f and answers the text of the stop it raises ("" when it returns), without
-// the kernel's echo on the standard-error stream.
-template <class F>
-std::string stopText(F f)
-{
-    ku_sysErrors().ku_pushConHdlr([](const char*) { ku_sysErrors().ku_errHandled(); });
-    try {
-        f();
-    } catch (const PROTECTEXCEPTION& e) {
-        return e.text();
-    }
-    ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 // --- periodic table ---------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "dmIdealGeom.h"
 #include "fixture.h"
+#include "stops.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
@@ -18,18 +19,7 @@ using zt::makeFrag;
 const double kPi = 3.14159265358979323846;
 const double kTetra = std::acos(-1.0 / 3.0);
 
-template <class F>
-std::string stopText(F f)
-{
-    ku_sysErrors().ku_pushConHdlr([](const char*) { ku_sysErrors().ku_errHandled(); });
-    try {
-        f();
-    } catch (const PROTECTEXCEPTION& e) {
-        return e.text();
-    }
-    ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 // --- names ----------------------------------------------------------------------------------
 

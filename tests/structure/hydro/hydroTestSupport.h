@@ -7,6 +7,7 @@
 
 #include "dmIdealGeom.h"
 #include "fixture.h"
+#include "stops.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
@@ -16,22 +17,7 @@ namespace hydrotest {
 const double kPi = 3.14159265358979323846;
 const double kTetra = std::acos(-1.0 / 3.0);
 
-inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f and answers the text of the stop it raised ("" when it returned).
-template <class F>
-std::string stopText(F&& f)
-{
-    int depth = ku_sysErrors().depth();
-    ku_sysErrors().ku_pushConHdlr(&quietHandler);
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        return e.text();
-    }
-    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 inline ku_Point& pt(const zt::FragPtr& f, int i) { return *db_f2ConfNodePoint(f.geom(), f.atom(i)); }
 

@@ -11,30 +11,15 @@
 #include "dmRingBonds.h"
 #include "dmRingPerception.h"
 #include "fixture.h"
+#include "rings.h"
+#include "stops.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
 
 namespace ringtest {
 
-inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f and answers the text of the stop it raised ("" when it returned), without
-// the kernel's report on the standard-error stream.
-template <class F>
-std::string stopText(F&& f)
-{
-    const int depth = ku_sysErrors().depth();
-    ku_sysErrors().ku_pushConHdlr(&quietHandler);
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-        return e.text();
-    }
-    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 // Owns a ring set and purges it at the end of the scope.
 class CyclePtr {
@@ -103,32 +88,11 @@ inline dm_Cycle* handCycle(db_Frag* frag, std::initializer_list<std::vector<int>
     return cycle;
 }
 
-// A fragment of carbons (and other atoms) by symbol list and bond list, with its
-// ring bonds marked.
-inline zt::FragPtr marked(zt::FragPtr frag)
-{
-    dm_markFragBondsInCycles(frag.get());
-    return frag;
-}
+// A fragment with its ring bonds marked.
+using zt::marked;
 
-// A chain (closed: a ring) of n carbons built directly with the data-model
-// utilities: bonds i-1 - i, and n-1 - 0 when closed.
-inline zt::FragPtr carbonPath(int n, bool closed)
-{
-    zt::FragPtr frag(db_cFrag());
-    frag->allocNodes(n);
-    frag->allocEdges(n);
-    db_Elem* carbon = du_getElem(6);
-    db_Atom* first = du_addAtom(frag.get(), carbon);
-    db_Atom* prev = first;
-    for (int i = 1; i < n; ++i) {
-        db_Atom* a = du_addAtom(frag.get(), carbon);
-        du_addBond(frag.get(), prev, a);
-        prev = a;
-    }
-    if (closed) du_addBond(frag.get(), prev, first);
-    return frag;
-}
+// A chain (closed: a ring) of n carbons: bonds i-1 - i, and n-1 - 0 when closed.
+inline zt::FragPtr carbonPath(int n, bool closed) { return closed ? zt::carbonRing(n) : zt::alkane(n); }
 
 }  // namespace ringtest
 

@@ -5,37 +5,16 @@
 #include <string>
 
 #include "fixture.h"
+#include "rings.h"
+#include "stops.h"
 #include "zym/kernel/kuErr.h"
 
 namespace graphtest {
 
-inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f and answers the text of the stop it raised ("" when it returned), without
-// writing the kernel's report to the standard-error stream.
-template <class F>
-std::string stopText(F&& f)
-{
-    int depth = ku_sysErrors().depth();
-    ku_sysErrors().ku_pushConHdlr(&quietHandler);
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        return e.text();
-    }
-    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 // A ring of n carbons: bonds i-(i+1) for i < n-1, then (n-1)-0.
-inline zt::FragPtr carbonRing(int n)
-{
-    zt::FragSpec s;
-    for (int i = 0; i < n; ++i) s.atom("C");
-    for (int i = 1; i < n; ++i) s.bond(i - 1, i);
-    s.bond(n - 1, 0);
-    return s.build();
-}
+using zt::carbonRing;
 
 // Naphthalene skeleton: rings 0,1,2,3,4,5 and 4,5,9,8,7,6 (fusion atoms 4 and 5).
 inline zt::FragPtr naphthalene()

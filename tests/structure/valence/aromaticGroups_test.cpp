@@ -7,6 +7,7 @@
 #include "dmRingBonds.h"
 #include "dmValence.h"
 #include "fixture.h"
+#include "rings.h"
 #include "valenceTestSupport.h"
 #include "zym/db/db.h"
 #include "zym/db/dbGroup.h"
@@ -23,10 +24,8 @@ db_GElem* aromaticGroupElem()
 
 zt::FragPtr naphthalene()
 {
-    zt::FragPtr f = zt::makeFrag("c c c c c c c c c c",
-                                 "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150 4-6:150 6-7:150 7-8:150 8-9:150 9-5:150");
-    dm_markFragBondsInCycles(f.get());
-    return f;
+    return zt::marked(zt::makeFrag("c c c c c c c c c c",
+                                   "0-1:150 1-2:150 2-3:150 3-4:150 4-5:150 5-0:150 4-6:150 6-7:150 7-8:150 8-9:150 9-5:150"));
 }
 
 std::set<int> nodeIndices(const db_Group* g)

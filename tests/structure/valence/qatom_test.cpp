@@ -12,6 +12,7 @@
 #include "dmIdealGeom.h"
 #include "dmValence.h"
 #include "messages.h"
+#include "query.h"
 #include "valenceTestSupport.h"
 #include "zym/db/db.h"
 #include "zym/db/dbQuery.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-struct QueryPtr {
-    db_Query* q = db_cQuery();
-    ~QueryPtr()
-    {
-        db_Frag* f = q;
-        du_deleteFrag(f);
-    }
-};
+using zt::QueryPtr;
 
 db_QAtom* element(db_Query* q, db_Operator* op, int z)
 {

@@ -6,29 +6,13 @@
 #include <cmath>
 #include <string>
 
+#include "stops.h"
 #include "zym/db/db.h"
 #include "zym/kernel/kuErr.h"
 
 namespace valtest {
 
-inline void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
-
-// Runs f and answers the text of the stop it raised ("" when it returned), without
-// the kernel's report on the standard-error stream.
-template <class F>
-std::string stopText(F&& f)
-{
-    const int depth = ku_sysErrors().depth();
-    ku_sysErrors().ku_pushConHdlr(&quietHandler);
-    try {
-        f();
-    } catch (PROTECTEXCEPTION& e) {
-        while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-        return e.text();
-    }
-    while (ku_sysErrors().depth() > depth) ku_sysErrors().ku_popHdlr();
-    return "";
-}
+using zt::stopText;
 
 inline double dist(const db_Conf* conf, const db_Node* a, const db_Node* b)
 {
