@@ -119,6 +119,18 @@ db_ConfInst::db_ConfInst(db_Conf* conf) : db_Obj(db_kConfInst), conf_(conf)
     conf->insts_.push_back(this);
 }
 
+void db_ConfInst::forgetVisProps(const db_Obj* obj)
+{
+    size_t kept = 0;
+    for (db_VisProp* prop : visProps_) {
+        if (prop->obj() == obj)
+            delete prop;
+        else
+            visProps_[kept++] = prop;
+    }
+    visProps_.resize(kept);
+}
+
 db_ConfInst::~db_ConfInst()
 {
     for (db_VisProp* prop : visProps_) delete prop;

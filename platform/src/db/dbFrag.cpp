@@ -96,12 +96,21 @@ void db_Frag::addEdge(db_Edge* edge, int index)
     for (size_t i = static_cast<size_t>(index) + 1; i < edges_.size(); ++i) edges_[i]->index_ = static_cast<int>(i);
 }
 
+// Display properties of a node or edge leaving the fragment go from every
+// instance of every conformation.
+void db_Frag::forgetVisProps(const db_Obj* obj)
+{
+    for (db_Conf* c : owned_)
+        for (db_ConfInst* inst = c->firstConfInst(); inst; inst = c->nextConfInst(inst)) inst->forgetVisProps(obj);
+}
+
 db_Node* db_Frag::removeNode(int index)
 {
     if (index < 0 || index >= nodesSize()) ku_err::ku_assertFail("db_Frag::removeNode: index out of range\n");
     db_Node* node = nodes_[static_cast<size_t>(index)];
     // A node out of the fragment is in none of its groups.
     if (node->groupMembsSize() > 0) db_dropNodeGroupMembs(node);
+    forgetVisProps(node);
     nodes_.erase(nodes_.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < nodes_.size(); ++i) nodes_[i]->index_ = static_cast<int>(i);
     for (db_Conf* c : owned_) c->erasePoint(index);
@@ -115,6 +124,7 @@ db_Edge* db_Frag::removeEdge(int index)
     if (index < 0 || index >= edgesSize()) ku_err::ku_assertFail("db_Frag::removeEdge: index out of range\n");
     db_Edge* edge = edges_[static_cast<size_t>(index)];
     if (edge->groupMembsSize() > 0) db_dropEdgeGroupMembs(edge);
+    forgetVisProps(edge);
     edges_.erase(edges_.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < edges_.size(); ++i) edges_[i]->index_ = static_cast<int>(i);
     edge->frag_ = nullptr;

@@ -1,5 +1,4 @@
 #include "zym/du/du.h"
-#include "zym/du/duVisProp.h"
 
 #include <cmath>
 #include <string>
@@ -237,15 +236,10 @@ db_Flat* du_caFragFlat(db_Frag* frag, db_Conf* after)
 
 // --- deletion -----------------------------------------------------------------------------------
 
-// Deletes a node with its edges; display properties of all of them go first.
+// Deletes a node with its edges.
 static void deleteNodeAndEdges(db_Node* node)
 {
-    while (node->edgesSize() > 0) {
-        db_Edge* edge = node->firstEdge();
-        du_forgetVisProps(edge->frag(), edge);
-        delete edge;
-    }
-    du_forgetVisProps(node->frag(), node);
+    while (node->edgesSize() > 0) delete node->firstEdge();
     delete node;
 }
 
@@ -258,14 +252,12 @@ void du_deleteAtom(db_Atom*& atom)
 
 void du_deleteBond(db_Bond*& bond)
 {
-    if (bond) du_forgetVisProps(bond->frag(), bond);
     delete bond;
     bond = nullptr;
 }
 
 void du_deleteEdge(db_Edge*& edge)
 {
-    if (edge) du_forgetVisProps(edge->frag(), edge);
     delete edge;
     edge = nullptr;
 }

@@ -114,22 +114,3 @@ bool du_findConfInstVisObjOnOffValue(db_ConfInst* inst, const db_Obj* obj, int n
     value = prop->value();
     return true;
 }
-
-void du_forgetVisProps(db_Frag* frag, const db_Obj* obj)
-{
-    if (!frag || !obj) return;
-    for (int c = 0; c < frag->ownedConfsSize(); ++c) {
-        db_Conf* conf = frag->ownedConf(c);
-        for (db_ConfInst* inst = conf->firstConfInst(); inst; inst = conf->nextConfInst(inst)) {
-            std::vector<db_VisProp*>& props = inst->visProps();
-            size_t kept = 0;
-            for (db_VisProp* prop : props) {
-                if (prop->obj() == obj)
-                    delete prop;
-                else
-                    props[kept++] = prop;
-            }
-            props.resize(kept);
-        }
-    }
-}

@@ -168,6 +168,9 @@ public:
 
     db_Conf* conf() const { return conf_; }
 
+    // Deletes every display property this instance holds for the object.
+    void forgetVisProps(const db_Obj* obj);
+
     // Display properties of this instance (owned), in the order they were set.
     std::vector<db_VisProp*>& visProps() { return visProps_; }
     const std::vector<db_VisProp*>& visProps() const { return visProps_; }

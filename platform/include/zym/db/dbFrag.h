@@ -149,6 +149,7 @@ protected:
     virtual void confLeaving(db_Conf* conf) { (void)conf; }
 
 private:
+    void forgetVisProps(const db_Obj* obj);
     friend class db_Conf;
     friend class db_Compound;
     friend class db_Group;

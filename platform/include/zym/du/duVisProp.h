@@ -30,8 +30,4 @@ bool du_findVisObjOnOffValue(db_ConfInst* inst, int name, int& value);
 // The on/off value of a property for one object: false when none is stored.
 bool du_findConfInstVisObjOnOffValue(db_ConfInst* inst, const db_Obj* obj, int name, int& value);
 
-// Forgets every display property of an object in every instance of its
-// fragment's conformations (the data model calls it before the object goes).
-void du_forgetVisProps(db_Frag* frag, const db_Obj* obj);
-
 #endif
