@@ -7,6 +7,7 @@
 //
 // Lines that are empty or start with "#" are skipped.
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -41,7 +42,7 @@ void append(db_Frag* part, db_Frag* whole)
 // The last message the reader (project 29) sent, in its one-line form.
 std::string readerMessage()
 {
-    const std::vector<ku_msgRecord>& log = ku_msgLog();
+    const std::deque<ku_msgRecord>& log = ku_msgLog();
     for (size_t i = log.size(); i-- > 0;)
         if (log[i].project == 29) return ku_msgLine(log[i]);
     return "not read";

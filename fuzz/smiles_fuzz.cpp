@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Messages are neither echoed nor kept: the log would grow without end.
+    // Messages are neither echoed nor kept: nothing here reads them.
     ku_msgSetSink(nullptr, nullptr);
     ku_msgSetLogging(false);
     return 0;

@@ -5,7 +5,7 @@ namespace zt {
 MessageRecorder::MessageRecorder() { ku_msgClearLog(); }
 MessageRecorder::~MessageRecorder() { ku_msgClearLog(); }
 
-const std::vector<ku_msgRecord>& MessageRecorder::records() const { return ku_msgLog(); }
+const std::deque<ku_msgRecord>& MessageRecorder::records() const { return ku_msgLog(); }
 
 std::vector<std::string> MessageRecorder::identifiers() const
 {

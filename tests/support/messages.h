@@ -8,6 +8,7 @@
 #ifndef ZYM_TESTS_SUPPORT_MESSAGES_H
 #define ZYM_TESTS_SUPPORT_MESSAGES_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     // Every message since construction (or the last clear()), oldest first.
-    const std::vector<ku_msgRecord>& records() const;
+    const std::deque<ku_msgRecord>& records() const;
     // The identifiers of those messages, in order.
     std::vector<std::string> identifiers() const;
     int size() const { return static_cast<int>(records().size()); }

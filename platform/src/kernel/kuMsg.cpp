@@ -10,7 +10,9 @@
 namespace {
 
 struct MessageSystem {
-    std::vector<ku_msgRecord> log;
+    std::deque<ku_msgRecord> log;
+    std::size_t logBytes = 0;     // text bytes of the records in log
+    unsigned long dropped = 0;    // records dropped since the last clear
     bool logging = true;
     ku_msgSink sink = &ku_msgStderrSink;
     void* context = nullptr;
@@ -27,6 +29,25 @@ MessageSystem& messages()
         return s;
     }();
     return *system;
+}
+
+std::size_t textBytes(const ku_msgRecord& record)
+{
+    std::size_t n = record.identifier.size();
+    for (const std::string& v : record.values) n += v.size();
+    return n;
+}
+
+// Appends a record, then drops the oldest ones while the log is past a bound.
+void logRecord(MessageSystem& m, ku_msgRecord&& record)
+{
+    m.logBytes += textBytes(record);
+    m.log.push_back(std::move(record));
+    while (m.log.size() > 1 && (m.log.size() > ku_msgLogMaxCount || m.logBytes > ku_msgLogMaxBytes)) {
+        m.logBytes -= textBytes(m.log.front());
+        m.log.pop_front();
+        ++m.dropped;
+    }
 }
 
 template <typename T>
@@ -58,7 +79,7 @@ ku_msgStream::~ku_msgStream()
     // The sink sees the record before it is logged, so a sink that sends a
     // message of its own cannot invalidate the record it was given.
     if (m.sink) m.sink(m.context, record_);
-    if (m.logging) m.log.push_back(std::move(record_));
+    if (m.logging) logRecord(m, std::move(record_));
 }
 
 ku_msgStream& ku_msgStream::operator<<(const ku_str& value)
@@ -112,8 +133,17 @@ ku_msgStream& ku_msgStream::operator<<(double value)
     return *this;
 }
 
-const std::vector<ku_msgRecord>& ku_msgLog() { return messages().log; }
-void ku_msgClearLog() { messages().log.clear(); }
+const std::deque<ku_msgRecord>& ku_msgLog() { return messages().log; }
+std::size_t ku_msgLogBytes() { return messages().logBytes; }
+unsigned long ku_msgLogDropped() { return messages().dropped; }
+
+void ku_msgClearLog()
+{
+    MessageSystem& m = messages();
+    m.log.clear();
+    m.logBytes = 0;
+    m.dropped = 0;
+}
 void ku_msgSetLogging(bool on) { messages().logging = on; }
 bool ku_msgLogging() { return messages().logging; }
 

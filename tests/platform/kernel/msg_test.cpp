@@ -119,4 +119,70 @@ TEST(KernelMsg, LoggingCanBeSwitchedOff)
     EXPECT_EQ(messages.identifiers(), Values{"Logged"});
 }
 
+// Counts the messages a sink is handed.
+void countingSink(void* context, const ku_msgRecord&) { ++*static_cast<unsigned long*>(context); }
+
+TEST(KernelMsg, LogKeepsTheMostRecentMessagesUpToItsCount)
+{
+    zt::MessageRecorder messages;
+    unsigned long seen = 0;
+    SinkGuard guard(&countingSink, &seen);
+    const unsigned long sent = 3 * ku_msgLogMaxCount + 7;
+    ku_msg channel(1, 29);
+    for (unsigned long i = 0; i < sent; ++i) channel.ku_sendMsg("Numbered", true) << i;
+
+    EXPECT_EQ(seen, sent);  // the sink saw every message
+    ASSERT_EQ(ku_msgLog().size(), ku_msgLogMaxCount);
+    EXPECT_EQ(ku_msgLogDropped(), sent - ku_msgLogMaxCount);
+    EXPECT_EQ(ku_msgLog().front().values, Values{std::to_string(sent - ku_msgLogMaxCount)});
+    EXPECT_EQ(ku_msgLog().back().values, Values{std::to_string(sent - 1)});
+
+    messages.clear();
+    EXPECT_TRUE(ku_msgLog().empty());
+    EXPECT_EQ(ku_msgLogDropped(), 0UL);
+    EXPECT_EQ(ku_msgLogBytes(), 0U);
+}
+
+TEST(KernelMsg, LogKeepsTheMostRecentMessagesUpToItsSize)
+{
+    zt::MessageRecorder messages;
+    unsigned long seen = 0;
+    SinkGuard guard(&countingSink, &seen);
+    // Messages of 64 KiB of text each, enough for several times the bound.
+    const std::string identifier = "Long";
+    const std::string value(std::size_t(64) << 10, 'C');
+    const std::size_t perMessage = identifier.size() + value.size() + 1;  // one digit follows the value
+    const unsigned long sent = 3 * (ku_msgLogMaxBytes / perMessage) + 5;
+    ku_msg channel(1, 29);
+    for (unsigned long i = 0; i < sent; ++i) channel.ku_sendMsg(identifier.c_str(), true) << value << int(i % 10);
+
+    EXPECT_EQ(seen, sent);
+    const std::size_t kept = ku_msgLogMaxBytes / perMessage;
+    ASSERT_EQ(ku_msgLog().size(), kept);
+    EXPECT_EQ(ku_msgLogBytes(), kept * perMessage);
+    EXPECT_LE(ku_msgLogBytes(), ku_msgLogMaxBytes);
+    EXPECT_EQ(ku_msgLogDropped(), sent - kept);
+    EXPECT_EQ(ku_msgLog().back().values[1], std::to_string((sent - 1) % 10));
+    EXPECT_EQ(ku_msgLog().front().values[1], std::to_string((sent - kept) % 10));
+
+    // A message longer than the bound on its own is kept, alone.
+    const std::string huge(ku_msgLogMaxBytes + 1, 'N');
+    channel.ku_sendMsg("Huge", true) << huge;
+    ASSERT_EQ(ku_msgLog().size(), 1U);
+    EXPECT_EQ(ku_msgLog().back().identifier, "Huge");
+    EXPECT_EQ(ku_msgLogBytes(), huge.size() + 4);
+    EXPECT_EQ(ku_msgLogDropped(), sent);
+    EXPECT_EQ(seen, sent + 1);
+}
+
+TEST(KernelMsg, UnloggedMessagesAreNotCountedAsDropped)
+{
+    zt::MessageRecorder messages;
+    ku_msgSetLogging(false);
+    for (std::size_t i = 0; i < ku_msgLogMaxCount + 1; ++i) ku_msg(0, 0).ku_sendMsg("NotLogged", true);
+    ku_msgSetLogging(true);
+    EXPECT_TRUE(ku_msgLog().empty());
+    EXPECT_EQ(ku_msgLogDropped(), 0UL);
+}
+
 }  // namespace

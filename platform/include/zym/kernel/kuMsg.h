@@ -6,7 +6,9 @@
 // A message is an identifier with values; it carries no text of its own. It is
 // committed when the temporary stream returned by ku_sendMsg ends (at the end of
 // the full expression): the record {project, class, identifier, values} is
-// appended to the process-wide log and handed to the current sink.
+// handed to the current sink and appended to the process-wide log. The sink sees
+// every message; the log keeps only the most recent ones (see below), so no run,
+// however many messages it sends, makes the log grow without limit.
 //
 // The default sink writes one line per message to ko_stderr:
 //     message project 29 class 1: IEErrorMessage(C1CC, 4)
@@ -16,6 +18,8 @@
 #ifndef ZYM_KERNEL_KUMSG_H
 #define ZYM_KERNEL_KUMSG_H
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -75,8 +79,20 @@ private:
 
 // --- the log ---------------------------------------------------------------
 
-// Every message committed since the last clear, oldest first.
-const std::vector<ku_msgRecord>& ku_msgLog();
+// The log is bounded by a number of messages and by the bytes of their text
+// (identifier and values). When a new message takes it past either bound, the
+// oldest messages are dropped until it fits again; the newest message is always
+// kept, however long it is. Dropped messages are counted.
+constexpr std::size_t ku_msgLogMaxCount = 10000;
+constexpr std::size_t ku_msgLogMaxBytes = std::size_t(4) << 20;
+
+// The most recent messages committed since the last clear, oldest first.
+const std::deque<ku_msgRecord>& ku_msgLog();
+// The bytes of text the log holds now (identifiers and values).
+std::size_t ku_msgLogBytes();
+// The messages dropped from the log since the last clear.
+unsigned long ku_msgLogDropped();
+// Empties the log and sets the dropped count back to 0.
 void ku_msgClearLog();
 // Turns recording into the log on or off (on by default); the sink is called either way.
 void ku_msgSetLogging(bool on);
