@@ -1,6 +1,9 @@
 // Example caller: reads SMILES lines ("SMILES name", name optional) from a file or
-// from standard input and prints the canonical SMILES of each molecule with its
-// name, or the reader's message for a line it cannot read (and goes on).
+// from standard input and prints the canonical SMILES of each line's molecules with
+// its name, after perceiving rings and aromaticity. A line the reader refuses in
+// any of its molecules is printed with the reader's message instead, and a line
+// with an empty molecule (".", "C..C", "C.") with "empty molecule"; either way the
+// program goes on with the next line.
 //
 //     zym_smiles molecules.smi
 //     echo "OCC ethanol" | zym_smiles
@@ -13,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dmCycle.h"
+#include "dmRingBonds.h"
+#include "dmRingPerception.h"
 #include "dmSmiles.h"
 #include "dmSmilesReader.h"
 #include "zym/db/db.h"
@@ -48,33 +54,51 @@ std::string readerMessage()
     return "not read";
 }
 
-// Prints the canonical SMILES of the line's molecules, or the reader's message.
+// Ring perception, as every caller does before writing: marks the ring bonds,
+// finds the smallest rings and rewrites the aromatic ones (lower-case atoms,
+// aromatic bonds), so that a Kekule and an aromatic spelling of one molecule give
+// one canonical text.
+void perceiveRings(db_Frag* frag)
+{
+    dm_markFragBondsInCycles(frag);
+    dm_Cycle* rings = dm_findSimpleCycles(frag);
+    if (rings) dm_purgeCycle(rings);
+}
+
+// Prints the canonical SMILES of the line's molecules, or why the line was not read.
 void convert(const std::string& smiles, const std::string& name)
 {
     ku_msgClearLog();
     db_Frag* whole = db_cFrag();
-    bool ok = true;
+    std::string fault;
     try {
         ku_str text(smiles);
         short pos = 0;
-        while (static_cast<size_t>(pos) < smiles.size()) {
+        // The text holds no blanks, so every call has something to read: no
+        // fragment is a molecule the reader refused, an empty one is nothing
+        // between two dots or before the first.
+        while (fault.empty() && static_cast<size_t>(pos) < smiles.size()) {
             int count = 0;
             db_Frag* part = dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, &count, 1);
             if (!part) {
-                // Null with blanks only left is the end; anything else is a fault.
-                ok = smiles.find_first_not_of(" \t", static_cast<size_t>(pos)) == std::string::npos &&
-                     whole->nodesSize() > 0;
+                fault = readerMessage();
                 break;
             }
-            append(part, whole);
+            if (part->nodesSize() == 0)
+                fault = "empty molecule";
+            else
+                append(part, whole);
             du_kFrag(part);
         }
-        if (ok) {
+        // A dot at the end leaves an empty molecule after it.
+        if (fault.empty() && !smiles.empty() && smiles.back() == '.') fault = "empty molecule";
+        if (fault.empty()) {
+            perceiveRings(whole);
             ku_str canonical;
             dm_generateCanonSmiles(whole, canonical);
             std::printf("%s %s\n", canonical.c_str(), name.c_str());
         } else {
-            std::printf("%s %s: %s\n", smiles.c_str(), name.c_str(), readerMessage().c_str());
+            std::printf("%s %s: %s\n", smiles.c_str(), name.c_str(), fault.c_str());
         }
     } catch (const PROTECTEXCEPTION& e) {
         std::printf("%s %s: error: %s\n", smiles.c_str(), name.c_str(), e.what());
