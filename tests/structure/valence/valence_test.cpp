@@ -3,6 +3,7 @@
 // nitro groups and aromatic amine oxides.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct ChemCase {
     int groupFixed;     // "DMGroupValenceFixed" messages
     int dativeFixed;    // "DMDativeSOFixed" messages
 };
+
+// Test names and failure output show the case by its fields, never as raw bytes.
+void PrintTo(const ChemCase& c, std::ostream* os) { *os << c.name << " \"" << c.smiles << '"'; }
 
 class SmallMolecules : public ::testing::TestWithParam<ChemCase> {};
 
@@ -91,6 +95,11 @@ struct ValenceCase {
     int valence;  // of atom 0 afterwards
     short mismatch;
 };
+
+void PrintTo(const ValenceCase& c, std::ostream* os)
+{
+    *os << c.name << " atoms \"" << c.atoms << "\" bonds \"" << c.bonds << '"';
+}
 
 class SetAtomValence : public ::testing::TestWithParam<ValenceCase> {};
 
