@@ -205,12 +205,15 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             }
         } else {
             bool repaired = false;
-            if (type == 7 && du_sAtomBond(atom) == 3 && (v == 5 || (v == 4 && atom->aromatic() == 1))) {
-                // A nitro group or an aromatic amine oxide written with N=O: make the
-                // first such bond the charge-separated N+ - O-.
+            // A nitro group or an aromatic amine oxide written with a neutral N=O: make
+            // the first such bond the charge-separated N+ - O-. The repair moves one
+            // charge from the oxygen to the nitrogen, so it applies only where both
+            // are neutral; a nitrogen that carries a charge already (O=[n+] beside a
+            // ring carbanion) is left as written, and the molecule keeps its net charge.
+            if (type == 7 && charge == 0 && du_sAtomBond(atom) == 3 && (v == 5 || (v == 4 && atom->aromatic() == 1))) {
                 for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
                     db_Atom* o = db_oOtherAtomBond(b, atom);
-                    if (b->code() != 200 || elemType(o) != 8) continue;
+                    if (b->code() != 200 || elemType(o) != 8 || o->charge() != 0) continue;
                     ku_msg(4, 15).ku_sendMsg("DMGroupValenceFixed", true)
                         << (atom->aromatic() == 1 ? "An aromatic amine oxide" : "A nitro");
                     o->setCharge(-1);
