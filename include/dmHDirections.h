@@ -28,7 +28,8 @@
 //       bonds in a point group that cannot be placed, coordinates that are not
 //       finite); its hydrogens do not move;
 //   "TooManyHydrogensForCalcHPositions"  (atom, explicit hydrogens, positions)
-//       the first `positions` hydrogens in bond order were placed, the rest kept.
+//       the first `positions` hydrogens in bond order were placed, the rest kept
+//       (positions 0: an atom that should carry no hydrogen by its valence).
 // No coordinate written is ever NaN or infinite.
 #ifndef DM_HDIRECTIONS_H
 #define DM_HDIRECTIONS_H

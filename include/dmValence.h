@@ -8,7 +8,8 @@
 //
 // Terms:
 // - missing hydrogens of an atom: valence + charge - bonding order
-//   (du_gAtomBondingOrder);
+//   (du_gAtomBondingOrder), none for an aromatic atom that gives its lone pair to
+//   the ring (dm_sAtomMissingHydrogens): a pyrrole-type N-H keeps its hydrogen;
 // - terminal hydrogen: a hydrogen neighbour with exactly one bond;
 // - a new hydrogen is made with du_addAtom and du_addBond: bond code 100, direction
 //   code 0 at both ends. It gets a point only in the fragment's own 3D geometry

@@ -691,7 +691,7 @@ short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*ve
     }
     if (!computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
 
-    count = atom->valence() + atom->charge() - du_gAtomBondingOrder(atom) + dm_countAttachedElemType(atom, db_ElemH);
+    count = dm_sAtomMissingHydrogens(atom) + dm_countAttachedElemType(atom, db_ElemH);
     if (count < 0) count = 0;
     if (!hydrogensOnly) {
         count += dm_sAtomElectronSites(atom);
@@ -736,8 +736,9 @@ void dm_calcHPositions(db_Atom* atom, db_Geom* geom)
     double pos[kMaxVec][3];
     int n = 0;
     dm_calcHPositions(sym, length, nVec, vec, refVec, period, count, n, pos);
-    if (n <= 0) return;
 
+    // Hydrogens beyond the positions (all of them when there is none) stay where
+    // they are and are reported.
     const ku_Point p = *db_f2ConfNodePoint(geom, atom);
     int k = 0, explicitH = 0;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {

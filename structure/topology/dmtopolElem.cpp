@@ -147,17 +147,22 @@ struct ElectronSites {
     int steric;     // N
 };
 
+// An aromatic atom with a lone pair whose bonds use up its valence (bond count -
+// charge = valence) gives that lone pair to the ring: pyrrole type.
+inline bool lonePairInRing(const db_Atom* atom, int lonePairs)
+{
+    return lonePairs > 0 && atom->aromatic() == 1 && du_sAtomBond(atom) - atom->charge() == atom->valence();
+}
+
 ElectronSites electronSites(const db_Atom* atom)
 {
-    const int v = atom->valence();
     const int c = atom->charge();
     const int nb = du_sAtomBond(atom);
     const int f = freeElectrons(atom);
     ElectronSites s;
     s.lonePairs = f / 2 + atomDefaultLonePairs(atom);
     s.odd = f % 2;
-    // An aromatic atom whose bonds use up its valence gives its lone pair to the ring.
-    if (s.lonePairs > 0 && atom->aromatic() == 1 && nb - c == v) --s.lonePairs;
+    if (lonePairInRing(atom, s.lonePairs)) --s.lonePairs;
     if (s.lonePairs > 0) {
         if (c > 0) {
             s.lonePairs -= c;
@@ -387,6 +392,22 @@ short dm_tAtomHasLonePair(db_Atom* atom)
     needAtom(atom, "dm_tAtomHasLonePair: Null Atom!\n");
     ElectronSites s = electronSites(atom);
     return s.lonePairs - s.odd > 0 ? 1 : 0;
+}
+
+short dm_tAtomLonePairInRing(db_Atom* atom)
+{
+    needAtom(atom, "dm_tAtomLonePairInRing: Null Atom!\n");
+    return lonePairInRing(atom, freeElectrons(atom) / 2 + atomDefaultLonePairs(atom)) ? 1 : 0;
+}
+
+int dm_sAtomMissingHydrogens(db_Atom* atom)
+{
+    needAtom(atom, "dm_sAtomMissingHydrogens: Null Atom!\n");
+    // The lone pair is the atom's share of the ring's pi system, so each of its
+    // aromatic bonds counts one towards the valence: bond count - charge =
+    // valence, nothing is missing and no hydrogen is too many.
+    if (dm_tAtomLonePairInRing(atom)) return 0;
+    return atom->valence() + atom->charge() - du_gAtomBondingOrder(atom);
 }
 
 int dm_sAtomPiElectrons(db_Atom* atom)

@@ -43,11 +43,6 @@ inline int elemType(const db_Atom* atom) { return atom && atom->elem() ? atom->e
 
 inline bool legalValence(const db_Atom* atom, int v) { return atom->elem() && atom->elem()->legalValence(v); }
 
-// valence + charge - bonding order.
-inline int missingHydrogens(const db_Atom* atom)
-{
-    return atom->valence() + atom->charge() - du_gAtomBondingOrder(atom);
-}
 
 // A neighbour that is a hydrogen with exactly one bond.
 inline bool isTerminalHydrogen(const db_Atom* atom) { return atom && du_tAtomIsHydrogen(atom) && du_sAtomBond(atom) == 1; }
@@ -272,7 +267,7 @@ short dm_tNOxideOxygen(db_Atom* atom, int& nBonds, int& nHydrogens)
 void dm_refillAtomValence(db_Atom* atom, const db_UBit& excludedBonds, const db_UBit& excludedBondsKind)
 {
     if (!atom) ku_err::ku_assertFail("dm_refillAtomValence : null Atom!!\n");
-    int m = missingHydrogens(atom);
+    int m = dm_sAtomMissingHydrogens(atom);
     int nBonds = 0, nHydrogens = 0;
     if (dm_tNOxideOxygen(atom, nBonds, nHydrogens) && nBonds == 1 && nHydrogens == 0) {
         // An N-oxide written without charges: the oxygen is the O-.
@@ -321,7 +316,7 @@ void dm_refillFragValence(db_Frag* frag, const db_UBit& excludedBonds, const db_
 short dm_addNecessaryHydrogens(db_Atom* atom, const db_UBit& excludedBonds, const db_UBit& excludedBondsKind)
 {
     if (!atom) ku_err::ku_assertFail("dm_addNecessaryHydrogens : null Atom!!\n");
-    int m = missingHydrogens(atom);
+    int m = dm_sAtomMissingHydrogens(atom);
     if (m < 1) return 1;
     db_Frag* frag = atom->frag();
     if (!frag) ku_err::ku_assertFail("dm_addNecessaryHydrogens : atom of no fragment!!\n");

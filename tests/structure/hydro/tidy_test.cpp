@@ -227,6 +227,14 @@ TEST(HTidyBadData, MoreHydrogensThanTheValenceAllows)
     EXPECT_EQ(pt(f, 4), h4);
     EXPECT_EQ(messages.values("TooManyHydrogensForCalcHPositions"), (std::vector<std::string>{"1", "4", "2"}));
     EXPECT_EQ(messages.find("TooManyHydrogensForCalcHPositions")->project, 15);
+
+    // No position at all: a carbon of valence 1 with a heavy neighbour and a
+    // hydrogen. The hydrogen stays and is reported all the same.
+    messages.clear();
+    zt::FragPtr none = zt::makeFrag("C:1 C H", "0-1 0-2", "0,0,0; 150,0,0; 3,4,5");
+    dm_calcHPositions(none.atom(0), none.geom());
+    EXPECT_EQ(pt(none, 2), ku_Point(3, 4, 5));
+    EXPECT_EQ(messages.values("TooManyHydrogensForCalcHPositions"), (std::vector<std::string>{"1", "1", "0"}));
 }
 
 TEST(HTidyBadData, AtomsThatCannotBePlacedAreSkipped)

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "dmSmilesReader.h"
 #include "dmValence.h"
 #include "fixture.h"
 #include "messages.h"
@@ -53,9 +52,7 @@ TEST_P(SmallMolecules, ValencesChargesAndHydrogens)
 {
     const ChemCase& c = GetParam();
     zt::MessageRecorder messages;
-    ku_str text(c.smiles);
-    short pos = 0;
-    zt::FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    zt::FragPtr f = valtest::readWithHydrogens(c.smiles);
     ASSERT_TRUE(f) << c.smiles;
     EXPECT_EQ(heavyAtoms(f.get()), c.heavy);
     EXPECT_EQ(messages.count("DMGroupValenceFixed"), c.groupFixed);
@@ -103,9 +100,7 @@ class ReadNetCharge : public ::testing::TestWithParam<NetChargeCase> {};
 TEST_P(ReadNetCharge, IsTheChargeWritten)
 {
     const NetChargeCase& c = GetParam();
-    ku_str text(c.smiles);
-    short pos = 0;
-    zt::FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    zt::FragPtr f = valtest::readWithHydrogens(c.smiles);
     ASSERT_EQ(static_cast<bool>(f), c.read);
     if (!f) return;
     int net = 0;
