@@ -132,14 +132,11 @@ int dm_sAtomElectronSites(db_Atom* atom, int& oddElectrons);
 int dm_sAtomElectronSites(db_Atom* atom);
 // 1 when L - O > 0.
 short dm_tAtomHasLonePair(db_Atom* atom);
-// 1 when the atom is aromatic (flag 1), has a lone pair by its valence and its
-// bonds use up that valence (bond count - charge = valence): it gives the lone
-// pair to the ring (pyrrole-type nitrogen, furan oxygen, thiophene sulphur) and
-// has no multiple bond of its own there. L above does not count that pair.
-short dm_tAtomLonePairInRing(db_Atom* atom);
 // Hydrogens the atom lacks: valence + charge - bonding order (negative when it
-// has that many too many). An atom that gives its lone pair to an aromatic ring
-// (dm_tAtomLonePairInRing) lacks none and has none too many: its aromatic bonds
+// has that many too many). An aromatic atom (flag 1) whose bonds use up its
+// valence (bond count - charge = valence) lacks none and has none too many: it
+// brings a lone pair (pyrrole-type nitrogen, furan oxygen, a ring carbanion) or
+// nothing to the ring and no multiple bond of its own, so its aromatic bonds
 // count one each, not the one and a half of the bonding order.
 int dm_sAtomMissingHydrogens(db_Atom* atom);
 // Pi electrons as aromaticity perception counts them.

@@ -147,11 +147,11 @@ struct ElectronSites {
     int steric;     // N
 };
 
-// An aromatic atom with a lone pair whose bonds use up its valence (bond count -
-// charge = valence) gives that lone pair to the ring: pyrrole type.
-inline bool lonePairInRing(const db_Atom* atom, int lonePairs)
+// An aromatic atom whose bonds use up its valence (bond count - charge = valence)
+// has no multiple bond of its own in the ring.
+inline bool aromaticSigmaSaturated(const db_Atom* atom)
 {
-    return lonePairs > 0 && atom->aromatic() == 1 && du_sAtomBond(atom) - atom->charge() == atom->valence();
+    return atom->aromatic() == 1 && du_sAtomBond(atom) - atom->charge() == atom->valence();
 }
 
 ElectronSites electronSites(const db_Atom* atom)
@@ -162,7 +162,8 @@ ElectronSites electronSites(const db_Atom* atom)
     ElectronSites s;
     s.lonePairs = f / 2 + atomDefaultLonePairs(atom);
     s.odd = f % 2;
-    if (lonePairInRing(atom, s.lonePairs)) --s.lonePairs;
+    // Such an atom with a lone pair gives it to the ring (pyrrole type).
+    if (s.lonePairs > 0 && aromaticSigmaSaturated(atom)) --s.lonePairs;
     if (s.lonePairs > 0) {
         if (c > 0) {
             s.lonePairs -= c;
@@ -394,19 +395,12 @@ short dm_tAtomHasLonePair(db_Atom* atom)
     return s.lonePairs - s.odd > 0 ? 1 : 0;
 }
 
-short dm_tAtomLonePairInRing(db_Atom* atom)
-{
-    needAtom(atom, "dm_tAtomLonePairInRing: Null Atom!\n");
-    return lonePairInRing(atom, freeElectrons(atom) / 2 + atomDefaultLonePairs(atom)) ? 1 : 0;
-}
-
 int dm_sAtomMissingHydrogens(db_Atom* atom)
 {
     needAtom(atom, "dm_sAtomMissingHydrogens: Null Atom!\n");
-    // The lone pair is the atom's share of the ring's pi system, so each of its
-    // aromatic bonds counts one towards the valence: bond count - charge =
-    // valence, nothing is missing and no hydrogen is too many.
-    if (dm_tAtomLonePairInRing(atom)) return 0;
+    // Its bonds are single in every Kekule form, so each counts one towards the
+    // valence: valence + charge - bond count = 0, nothing missing, none too many.
+    if (aromaticSigmaSaturated(atom)) return 0;
     return atom->valence() + atom->charge() - du_gAtomBondingOrder(atom);
 }
 
