@@ -97,6 +97,19 @@ short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*ve
                                        int& count, dm_SymmetryGroupType& sym, double& length, db_Node*& ref,
                                        double* refVec, int& period);
 
+// The atom and the query-atom halves of dm_computeSubstituentUnitVectors: vec and
+// nVec, sym, length (ideal X-H length for an atom, 1.0 for a query atom), ref,
+// refVec and period as described there; the hydrogen count is left to the caller.
+// Return 0 when the vectors cannot be computed. Null arguments are programming
+// errors ("<function>: nil node passed!", "... nil dbGeom passed!", "... nil vector
+// array passed!").
+short dm_computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                           dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                           int& period);
+short dm_computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                            dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                            int& period);
+
 // --- direction makers ----------------------------------------------------------------
 
 // Appends the second direction at the bond angle (cosine, sine) from vec[0]; see

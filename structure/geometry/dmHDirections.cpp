@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "dmIdealGeom.h"
 #include "dmVector.h"
@@ -335,12 +336,27 @@ bool difference(const ku_Point* to, const ku_Point* from, double* d)
     return l2 >= kCoincident2 && std::isfinite(l2);
 }
 
-short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
-                                        dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
-                                        int& period)
+// The arguments of the two halves; ref, refVec and period start as "no reference".
+void startSubstituentVectors(db_Node* node, db_Geom* geom, double (*vec)[3], double* refVec, const char* name,
+                             int& nVec, db_Node*& ref, int& period)
 {
-    const ku_Point* p0 = db_f2ConfNodePoint(geom, atom);
+    if (!node) ku_err::ku_assertFail((std::string(name) + ": nil node passed!").c_str());
+    if (!geom) ku_err::ku_assertFail((std::string(name) + ": nil dbGeom passed!").c_str());
+    if (!vec || !refVec) ku_err::ku_assertFail((std::string(name) + ": nil vector array passed!").c_str());
     nVec = 0;
+    ref = nullptr;
+    period = -1;
+    set3(refVec, 0.0, 0.0, 0.0);
+}
+
+}  // namespace
+
+short dm_computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                           dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                           int& period)
+{
+    startSubstituentVectors(atom, geom, vec, refVec, "dm_computeAtomSubstituentUnitVectors", nVec, ref, period);
+    const ku_Point* p0 = db_f2ConfNodePoint(geom, atom);
     if (!finite3(p0->x, p0->y, p0->z)) return 0;
 
     const int nBonds = du_sAtomBond(atom);
@@ -351,7 +367,6 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
     sym = dm_tidyDBGeomVornsCrudeAtomSymmetry(crude, nBonds);
     length = dm_getIdealBondLength(atom->elem(), du_getElem(db_ElemH), 100);
 
-    period = -1;
     db_Atom* refSub = nullptr;
     db_Bond* refBond = nullptr;
     int most = 1;
@@ -400,15 +415,17 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
     return 1;
 }
 
-// Substituent vectors of a query atom: the atom's steps over its query bonds, with
-// hydrogens, bond counts, atomic numbers and torsion periods from the query
-// attributes. A far end that is not a query atom counts as a heavy substituent but
-// serves neither as reference substituent nor as reference atom.
-short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
-                                         dm_SymmetryGroupType& sym, db_Node*& ref, double* refVec, int& period)
+// The atom's steps over the query bonds, with hydrogens, bond counts, atomic
+// numbers and torsion periods from the query attributes. A far end that is not a
+// query atom counts as a heavy substituent but serves neither as reference
+// substituent nor as reference atom.
+short dm_computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                            dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                            int& period)
 {
+    startSubstituentVectors(qatom, geom, vec, refVec, "dm_computeQAtomSubstituentUnitVectors", nVec, ref, period);
+    length = 1.0;
     const ku_Point* p0 = db_f2ConfNodePoint(geom, qatom);
-    nVec = 0;
     if (!finite3(p0->x, p0->y, p0->z)) return 0;
 
     const int nBonds = dq_sQAtomQBond(qatom);
@@ -416,7 +433,6 @@ short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double 
     if (siteSteps(crude) == 0 && nBonds > kMaxVec) return 0;
     sym = dm_tidyDBGeomVornsCrudeAtomSymmetry(crude, nBonds);
 
-    period = -1;
     db_QAtom* refSub = nullptr;
     db_QBond* refBond = nullptr;
     int most = 1;
@@ -472,6 +488,8 @@ short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double 
     dq_getIdealTorsionAngle(refBond, period);
     return 1;
 }
+
+namespace {
 
 const ku_msg& hydrogenChannel()
 {
@@ -679,17 +697,13 @@ short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*ve
     if (!atom && !qatom) ku_err::ku_assertFail("dm: unrecognised node type!");
     if (!geom) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil dbGeom passed!");
     if (!vec || !refVec) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil vector array passed!");
-    ref = nullptr;
-    period = -1;
-    set3(refVec, 0.0, 0.0, 0.0);
     if (qatom) {
         // Every free site of a query atom, as unit directions.
-        if (!computeQAtomSubstituentUnitVectors(qatom, geom, vec, nVec, sym, ref, refVec, period)) return 0;
+        if (!dm_computeQAtomSubstituentUnitVectors(qatom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
         count = INT_MAX;
-        length = 1.0;
         return 1;
     }
-    if (!computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
+    if (!dm_computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
 
     count = dm_sAtomMissingHydrogens(atom) + dm_countAttachedElemType(atom, db_ElemH);
     if (count < 0) count = 0;
