@@ -132,6 +132,13 @@ int dm_sAtomElectronSites(db_Atom* atom, int& oddElectrons);
 int dm_sAtomElectronSites(db_Atom* atom);
 // 1 when L - O > 0.
 short dm_tAtomHasLonePair(db_Atom* atom);
+// Hydrogens the atom lacks: valence + charge - bonding order (negative when it
+// has that many too many). An aromatic atom (flag 1) whose bonds use up its
+// valence (bond count - charge = valence) lacks none and has none too many: it
+// brings a lone pair (pyrrole-type nitrogen, furan oxygen, a ring carbanion) or
+// nothing to the ring and no multiple bond of its own, so its aromatic bonds
+// count one each, not the one and a half of the bonding order.
+int dm_sAtomMissingHydrogens(db_Atom* atom);
 // Pi electrons as aromaticity perception counts them.
 int dm_sAtomPiElectrons(db_Atom* atom);
 int dm_sAtomPiElectronsMinusHydrogen(db_Atom* atom);

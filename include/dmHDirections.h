@@ -28,7 +28,8 @@
 //       bonds in a point group that cannot be placed, coordinates that are not
 //       finite); its hydrogens do not move;
 //   "TooManyHydrogensForCalcHPositions"  (atom, explicit hydrogens, positions)
-//       the first `positions` hydrogens in bond order were placed, the rest kept.
+//       the first `positions` hydrogens in bond order were placed, the rest kept
+//       (positions 0: an atom that should carry no hydrogen by its valence).
 // No coordinate written is ever NaN or infinite.
 #ifndef DM_HDIRECTIONS_H
 #define DM_HDIRECTIONS_H
@@ -95,6 +96,19 @@ void dm_tidyDBGeomVorns(db_Geom* geom, db_UBit bit);
 short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*vec)[3], int& nVec, short hydrogensOnly,
                                        int& count, dm_SymmetryGroupType& sym, double& length, db_Node*& ref,
                                        double* refVec, int& period);
+
+// The atom and the query-atom halves of dm_computeSubstituentUnitVectors: vec and
+// nVec, sym, length (ideal X-H length for an atom, 1.0 for a query atom), ref,
+// refVec and period as described there; the hydrogen count is left to the caller.
+// Return 0 when the vectors cannot be computed. Null arguments are programming
+// errors ("<function>: nil node passed!", "... nil dbGeom passed!", "... nil vector
+// array passed!").
+short dm_computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                           dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                           int& period);
+short dm_computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                            dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                            int& period);
 
 // --- direction makers ----------------------------------------------------------------
 

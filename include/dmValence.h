@@ -8,7 +8,8 @@
 //
 // Terms:
 // - missing hydrogens of an atom: valence + charge - bonding order
-//   (du_gAtomBondingOrder);
+//   (du_gAtomBondingOrder), none for an aromatic atom that gives its lone pair to
+//   the ring (dm_sAtomMissingHydrogens): a pyrrole-type N-H keeps its hydrogen;
 // - terminal hydrogen: a hydrogen neighbour with exactly one bond;
 // - a new hydrogen is made with du_addAtom and du_addBond: bond code 100, direction
 //   code 0 at both ends. It gets a point only in the fragment's own 3D geometry
@@ -45,11 +46,13 @@ class du_removeSelObj;
 // - a positively charged sulphur with single bonds to negative oxygens: each such
 //   bond becomes a double bond, the oxygen neutral, the sulphur's valence + 2 and
 //   charge - 1, until its charge is 0 or its valence 6 ("DMDativeSOFixed");
-// - a nitrogen with three bonds written five-valent (nitro) or four-valent and
-//   aromatic (aromatic amine oxide): its first double bond to an oxygen becomes a
-//   charge-separated single bond N+ - O- ("DMGroupValenceFixed"); the valence is
-//   then decided again from the repaired group, so N(=O)=O is accepted with
-//   valence 3 (answer 1).
+// - a neutral nitrogen with three bonds written five-valent (nitro) or
+//   four-valent and aromatic (aromatic amine oxide): its first double bond to a
+//   neutral oxygen becomes a charge-separated single bond N+ - O-
+//   ("DMGroupValenceFixed"); the valence is then decided again from the repaired
+//   group, so N(=O)=O is accepted with valence 3 (answer 1). A nitrogen that
+//   carries a charge already is not repaired: every repair moves charge between
+//   two atoms and never changes the molecule's net charge.
 // A bare cation (no bonds, positive charge that is a legal valence) gets its
 // charge as valence; a column-13 anion with four bonds is accepted with valence 5.
 // "dm_setAtomValence: Null Atom!\n".

@@ -7,6 +7,8 @@
 #ifndef DM_VECTOR_H
 #define DM_VECTOR_H
 
+#include <cmath>
+
 #include "zym/db/db.h"
 #include "zym/kernel/kuPoint.h"
 #include "zym/kernel/kuVecT.h"
@@ -37,6 +39,55 @@ void dm_vectorDifference(const double a[3], const double b[3], double out[3]);
 
 // sqrt(x^2 + y^2 + z^2).
 double dmi_vectorLength(double x, double y, double z);
+
+// --- arrays of three doubles -----------------------------------------------------
+//
+// Inline: the hydrogen and lone-pair placement runs them for every atom of every
+// new conformer. No argument is checked.
+
+inline void dm_setVector(double v[3], double x, double y, double z)
+{
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+}
+inline void dm_copyVector(const double a[3], double out[3]) { dm_setVector(out, a[0], a[1], a[2]); }
+inline double dm_dotVector(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline double dm_squaredLength(const double v[3]) { return dm_dotVector(v, v); }
+// out = a x b; out may be a or b.
+inline void dm_crossVector(const double a[3], const double b[3], double out[3])
+{
+    const double x = a[1] * b[2] - a[2] * b[1];
+    const double y = a[2] * b[0] - a[0] * b[2];
+    const double z = a[0] * b[1] - a[1] * b[0];
+    dm_setVector(out, x, y, z);
+}
+inline void dm_scaleVector(double v[3], double s)
+{
+    v[0] *= s;
+    v[1] *= s;
+    v[2] *= s;
+}
+// Scales v to unit length; the caller guarantees a length well above zero.
+inline void dm_normalizeNonZeroVector(double v[3]) { dm_scaleVector(v, 1.0 / std::sqrt(dm_squaredLength(v))); }
+// Scales v to unit length when it is longer than `tiny` and answers true; answers
+// false and leaves v alone otherwise (and for a length that is not a number).
+inline bool dm_tNormalizeVector(double v[3], double tiny)
+{
+    const double length = std::sqrt(dm_squaredLength(v));
+    if (!(length > tiny)) return false;
+    dm_scaleVector(v, 1.0 / length);
+    return true;
+}
+inline bool dm_tFiniteVector(double x, double y, double z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
+// A unit vector perpendicular to u: u crossed with the coordinate axis it is least
+// aligned with; (0, 0, 1) for a zero vector. The same u always gives the same
+// answer.
+void dm_anyPerpendicularUnitVector(const double u[3], double out[3]);
 
 // --- atom move lists -------------------------------------------------------------
 //

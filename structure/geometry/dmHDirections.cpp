@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 
 #include "dmIdealGeom.h"
 #include "dmVector.h"
@@ -43,46 +44,19 @@ constexpr double kBetterBy = 1e-10;
 
 [[noreturn]] void badNVec() { ku_err::ku_assertFail("dm: bad value for nVec!"); }
 
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline double len2(const double* v) { return dot3(v, v); }
-inline void set3(double* v, double x, double y, double z)
-{
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
-inline void copy3(const double* a, double* out) { set3(out, a[0], a[1], a[2]); }
-inline void cross3(const double* a, const double* b, double* out)
-{
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    set3(out, x, y, z);
-}
-inline void scaleBy(double* v, double s)
-{
-    v[0] *= s;
-    v[1] *= s;
-    v[2] *= s;
-}
-inline void negate(double* v) { scaleBy(v, -1.0); }
-// Divides by the length; callers guarantee a length well above zero.
-inline void normaliseNonZero(double* v) { scaleBy(v, 1.0 / std::sqrt(len2(v))); }
-inline bool finite3(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
-
 // --- vector primitives -------------------------------------------------------------------
 
 bool unitVectorsParallel(const double* u, const double* v)
 {
-    return std::fabs(std::fabs(dot3(u, v)) - 1.0) <= kParallelTol;
+    return std::fabs(std::fabs(dm_dotVector(u, v)) - 1.0) <= kParallelTol;
 }
 
 // Turns v by the angle (c, s) about axis; an unusable axis leaves v alone.
 void rotateAbout(const double* axis, double c, double s, double* v)
 {
-    if (len2(axis) <= kZeroAxis2) return;
+    if (dm_squaredLength(axis) <= kZeroAxis2) return;
     double a[3], M[3][3];
-    copy3(axis, a);
+    dm_copyVector(axis, a);
     dm_getRotationMatrix(a, c, s, M);
     dm_transformVector(M, v);
 }
@@ -93,53 +67,53 @@ void rotateAbout(const double* axis, double c, double s, double* v)
 void randomPerpendicularUnitVector(const double* v, double* out)
 {
     double a[3];
-    copy3(v, a);
-    const double length = std::sqrt(len2(a));
+    dm_copyVector(v, a);
+    const double length = std::sqrt(dm_squaredLength(a));
     double r[3];
     if (length <= kZeroLength) {
         ku_computeRandomVector(r, 1.0);
-        copy3(r, out);
+        dm_copyVector(r, out);
         return;
     }
-    scaleBy(a, 1.0 / length);
+    dm_scaleVector(a, 1.0 / length);
     do {
         ku_computeRandomVector(r, 1.0);
     } while (unitVectorsParallel(a, r));
     double axis[3];
-    cross3(a, r, axis);
+    dm_crossVector(a, r, axis);
     const double turn = kPi / 2.0 - ku_vecAngle3(a, r);
     rotateAbout(axis, std::cos(turn), std::sin(turn), r);
-    normaliseNonZero(r);
-    copy3(r, out);
+    dm_normalizeNonZeroVector(r);
+    dm_copyVector(r, out);
 }
 
 // u x v normalised; a random perpendicular to u when the product vanishes.
 void crossUnitVector(const double* u, const double* v, double* out)
 {
     double t[3];
-    cross3(u, v, t);
-    if (len2(t) < kFallback2) {
+    dm_crossVector(u, v, t);
+    if (dm_squaredLength(t) < kFallback2) {
         randomPerpendicularUnitVector(u, out);
         return;
     }
-    normaliseNonZero(t);
-    copy3(t, out);
+    dm_normalizeNonZeroVector(t);
+    dm_copyVector(t, out);
 }
 
 // a x b, else a x c, else the cross unit vector of (b, c).
 void crossUnitVectorOf3(const double* a, const double* b, const double* c, double* out)
 {
     double t[3];
-    cross3(a, b, t);
-    if (len2(t) >= kFallback2) {
-        normaliseNonZero(t);
-        copy3(t, out);
+    dm_crossVector(a, b, t);
+    if (dm_squaredLength(t) >= kFallback2) {
+        dm_normalizeNonZeroVector(t);
+        dm_copyVector(t, out);
         return;
     }
-    cross3(a, c, t);
-    if (len2(t) >= kFallback2) {
-        normaliseNonZero(t);
-        copy3(t, out);
+    dm_crossVector(a, c, t);
+    if (dm_squaredLength(t) >= kFallback2) {
+        dm_normalizeNonZeroVector(t);
+        dm_copyVector(t, out);
         return;
     }
     crossUnitVector(b, c, out);
@@ -149,24 +123,24 @@ void crossUnitVectorOf3(const double* a, const double* b, const double* c, doubl
 void bisectorUnitVector(const double* u, const double* v, double* out)
 {
     double t[3] = {(u[0] + v[0]) * 0.5, (u[1] + v[1]) * 0.5, (u[2] + v[2]) * 0.5};
-    if (len2(t) < kFallback2) {
+    if (dm_squaredLength(t) < kFallback2) {
         crossUnitVector(u, v, out);
         return;
     }
-    normaliseNonZero(t);
-    copy3(t, out);
+    dm_normalizeNonZeroVector(t);
+    dm_copyVector(t, out);
 }
 
 void meanUnitVectorOf3(const double* a, const double* b, const double* c, double* out)
 {
     const double third = 0.3333333333333333;
     double t[3] = {(a[0] + b[0] + c[0]) * third, (a[1] + b[1] + c[1]) * third, (a[2] + b[2] + c[2]) * third};
-    if (len2(t) < kFallback2) {
+    if (dm_squaredLength(t) < kFallback2) {
         crossUnitVectorOf3(a, b, c, out);
         return;
     }
-    normaliseNonZero(t);
-    copy3(t, out);
+    dm_normalizeNonZeroVector(t);
+    dm_copyVector(t, out);
 }
 
 void meanUnitVector(double (*vec)[3], int n, double* out)
@@ -174,13 +148,13 @@ void meanUnitVector(double (*vec)[3], int n, double* out)
     double t[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < 3; ++k) t[k] += vec[i][k];
-    scaleBy(t, 1.0 / n);
-    if (len2(t) < kFallback2) {
+    dm_scaleVector(t, 1.0 / n);
+    if (dm_squaredLength(t) < kFallback2) {
         dm_generateBestOrthogonalUnitVector(vec, n, out);
         return;
     }
-    normaliseNonZero(t);
-    copy3(t, out);
+    dm_normalizeNonZeroVector(t);
+    dm_copyVector(t, out);
 }
 
 // Smallest angle between d and any of the n directions (2 pi when n is 0).
@@ -200,7 +174,7 @@ double smallestAngle(const double* d, double (*vec)[3], int n)
 inline void append(int& nVec, double (*vec)[3], const double* d)
 {
     if (nVec < 0 || nVec >= kMaxVec) ku_err::ku_assertFail("dm: vector array overflow!");
-    copy3(d, vec[nVec]);
+    dm_copyVector(d, vec[nVec]);
     ++nVec;
 }
 
@@ -221,12 +195,12 @@ void makeOhUnitVectorsFrom2Substituents(int& nVec, double (*vec)[3])
         crossUnitVector(vec[0], vec[1], d);
     } else {
         bisectorUnitVector(vec[0], vec[1], d);
-        negate(d);
+        dm_scaleVector(d, -1.0);
         double axis[3];
-        cross3(vec[0], vec[1], axis);
+        dm_crossVector(vec[0], vec[1], axis);
         // Two substituents along one line span no plane: any perpendicular of the
         // first serves as the axis.
-        if (len2(axis) <= kZeroAxis2) randomPerpendicularUnitVector(vec[0], axis);
+        if (dm_squaredLength(axis) <= kZeroAxis2) randomPerpendicularUnitVector(vec[0], axis);
         const double c = std::cos((2.0 * kPi - a) / 6.0);
         rotateAbout(axis, c, dm_sinFromCos(c), d);
     }
@@ -241,7 +215,7 @@ void makeOhUnitVectorsFrom4Or5Substituents(int& nVec, double (*vec)[3])
     double m = -1.0;
     if (nVec == 5) {
         meanUnitVector(vec, 5, candidate);
-        negate(candidate);
+        dm_scaleVector(candidate, -1.0);
         m = smallestAngle(candidate, vec, 5);
     }
     double t[3];
@@ -330,18 +304,33 @@ int atomicNumberOf(const db_Atom* atom) { return atom->elem() ? atom->elem()->at
 // d = to - from; false when the points are coincident or not finite.
 bool difference(const ku_Point* to, const ku_Point* from, double* d)
 {
-    set3(d, to->x - from->x, to->y - from->y, to->z - from->z);
-    const double l2 = len2(d);
+    dm_setVector(d, to->x - from->x, to->y - from->y, to->z - from->z);
+    const double l2 = dm_squaredLength(d);
     return l2 >= kCoincident2 && std::isfinite(l2);
 }
 
-short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
-                                        dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
-                                        int& period)
+// The arguments of the two halves; ref, refVec and period start as "no reference".
+void startSubstituentVectors(db_Node* node, db_Geom* geom, double (*vec)[3], double* refVec, const char* name,
+                             int& nVec, db_Node*& ref, int& period)
 {
-    const ku_Point* p0 = db_f2ConfNodePoint(geom, atom);
+    if (!node) ku_err::ku_assertFail((std::string(name) + ": nil node passed!").c_str());
+    if (!geom) ku_err::ku_assertFail((std::string(name) + ": nil dbGeom passed!").c_str());
+    if (!vec || !refVec) ku_err::ku_assertFail((std::string(name) + ": nil vector array passed!").c_str());
     nVec = 0;
-    if (!finite3(p0->x, p0->y, p0->z)) return 0;
+    ref = nullptr;
+    period = -1;
+    dm_setVector(refVec, 0.0, 0.0, 0.0);
+}
+
+}  // namespace
+
+short dm_computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                           dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                           int& period)
+{
+    startSubstituentVectors(atom, geom, vec, refVec, "dm_computeAtomSubstituentUnitVectors", nVec, ref, period);
+    const ku_Point* p0 = db_f2ConfNodePoint(geom, atom);
+    if (!dm_tFiniteVector(p0->x, p0->y, p0->z)) return 0;
 
     const int nBonds = du_sAtomBond(atom);
     const dm_SymmetryGroupType crude = dm_calcCrudeAtomSymmetry(atom);
@@ -351,7 +340,6 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
     sym = dm_tidyDBGeomVornsCrudeAtomSymmetry(crude, nBonds);
     length = dm_getIdealBondLength(atom->elem(), du_getElem(db_ElemH), 100);
 
-    period = -1;
     db_Atom* refSub = nullptr;
     db_Bond* refBond = nullptr;
     int most = 1;
@@ -361,8 +349,8 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
         if (!n || isHydrogenNode(n)) continue;
         if (nVec >= kMaxVec) return 0;  // a seventh heavy neighbour: no room
         if (!difference(db_f2ConfNodePoint(geom, n), p0, d)) return 0;
-        normaliseNonZero(d);
-        copy3(d, vec[nVec++]);
+        dm_normalizeNonZeroVector(d);
+        dm_copyVector(d, vec[nVec++]);
         const int nb = du_sAtomBond(n);
         if (nb > most) {
             refSub = n;
@@ -383,9 +371,9 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
         db_Atom* n = db_oOtherAtomBond(b, refSub);
         if (!n || n == atom) continue;
         if (!difference(db_f2ConfNodePoint(geom, n), pr, d)) return 0;
-        normaliseNonZero(d);
+        dm_normalizeNonZeroVector(d);
         // Atoms on the line of the centre-ref bond define no dihedral.
-        if (std::fabs(dot3(a, d)) < 0.99 && atomicNumberOf(n) > best) {
+        if (std::fabs(dm_dotVector(a, d)) < 0.99 && atomicNumberOf(n) > best) {
             y = n;
             best = atomicNumberOf(n);
         }
@@ -393,30 +381,31 @@ short computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double (*v
     if (!y) return 1;
 
     const ku_Point* py = db_f2ConfNodePoint(geom, y);
-    set3(refVec, py->x - pr->x, py->y - pr->y, py->z - pr->z);
+    dm_setVector(refVec, py->x - pr->x, py->y - pr->y, py->z - pr->z);
     dm_normalizeVector(refVec);
     double angle = 0.0;
     dm_getIdealTorsionAngle(refBond, period, angle);
     return 1;
 }
 
-// Substituent vectors of a query atom: the atom's steps over its query bonds, with
-// hydrogens, bond counts, atomic numbers and torsion periods from the query
-// attributes. A far end that is not a query atom counts as a heavy substituent but
-// serves neither as reference substituent nor as reference atom.
-short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
-                                         dm_SymmetryGroupType& sym, db_Node*& ref, double* refVec, int& period)
+// The atom's steps over the query bonds, with hydrogens, bond counts, atomic
+// numbers and torsion periods from the query attributes. A far end that is not a
+// query atom counts as a heavy substituent but serves neither as reference
+// substituent nor as reference atom.
+short dm_computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double (*vec)[3], int& nVec,
+                                            dm_SymmetryGroupType& sym, double& length, db_Node*& ref, double* refVec,
+                                            int& period)
 {
+    startSubstituentVectors(qatom, geom, vec, refVec, "dm_computeQAtomSubstituentUnitVectors", nVec, ref, period);
+    length = 1.0;
     const ku_Point* p0 = db_f2ConfNodePoint(geom, qatom);
-    nVec = 0;
-    if (!finite3(p0->x, p0->y, p0->z)) return 0;
+    if (!dm_tFiniteVector(p0->x, p0->y, p0->z)) return 0;
 
     const int nBonds = dq_sQAtomQBond(qatom);
     const dm_SymmetryGroupType crude = dm_calcCrudeQAtomSymmetry(qatom);
     if (siteSteps(crude) == 0 && nBonds > kMaxVec) return 0;
     sym = dm_tidyDBGeomVornsCrudeAtomSymmetry(crude, nBonds);
 
-    period = -1;
     db_QAtom* refSub = nullptr;
     db_QBond* refBond = nullptr;
     int most = 1;
@@ -430,8 +419,8 @@ short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double 
         if (qn && dq_tQAtomIsHydrogen(qn)) continue;
         if (nVec >= kMaxVec) return 0;  // a seventh heavy neighbour: no room
         if (!difference(db_f2ConfNodePoint(geom, n), p0, d)) return 0;
-        normaliseNonZero(d);
-        copy3(d, vec[nVec++]);
+        dm_normalizeNonZeroVector(d);
+        dm_copyVector(d, vec[nVec++]);
         if (!qn) continue;
         const int nb = dq_sQAtomQBond(qn);
         if (nb > most) {
@@ -455,11 +444,11 @@ short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double 
         db_Node* n = qbond->otherEdgeOwner(refSub);
         if (!n || n == qatom) continue;
         if (!difference(db_f2ConfNodePoint(geom, n), pr, d)) return 0;
-        normaliseNonZero(d);
+        dm_normalizeNonZeroVector(d);
         const db_QAtom* qn = db_vNodeQAtom(n);
         if (!qn) continue;
         const int z = dq_computeQAtomAtomicNumber(qn);
-        if (std::fabs(dot3(a, d)) < 0.99 && z > best) {
+        if (std::fabs(dm_dotVector(a, d)) < 0.99 && z > best) {
             y = n;
             best = z;
         }
@@ -467,11 +456,13 @@ short computeQAtomSubstituentUnitVectors(db_QAtom* qatom, db_Geom* geom, double 
     if (!y) return 1;
 
     const ku_Point* py = db_f2ConfNodePoint(geom, y);
-    set3(refVec, py->x - pr->x, py->y - pr->y, py->z - pr->z);
+    dm_setVector(refVec, py->x - pr->x, py->y - pr->y, py->z - pr->z);
     dm_normalizeVector(refVec);
     dq_getIdealTorsionAngle(refBond, period);
     return 1;
 }
+
+namespace {
 
 const ku_msg& hydrogenChannel()
 {
@@ -493,9 +484,9 @@ double dm_sinFromCos(double c)
 void dm_getRotationMatrix(double* axis, double c, double s, double (*M)[3])
 {
     if (!axis || !M) ku_err::ku_assertFail("dm_getRotationMatrix: nil array passed!");
-    const double length = std::sqrt(len2(axis));
+    const double length = std::sqrt(dm_squaredLength(axis));
     if (!(length > kZeroLength)) ku_err::ku_assertFail("dm: vector has zero length!");
-    scaleBy(axis, 1.0 / length);
+    dm_scaleVector(axis, 1.0 / length);
     const double x = axis[0], y = axis[1], z = axis[2];
     const double t = 1.0 - c;
     M[0][0] = t * x * x + c;
@@ -528,17 +519,17 @@ double dm_generateBestOrthogonalUnitVector(double (*vec)[3], int n, double* out)
     double c[3];
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
-            cross3(vec[i], vec[j], c);
-            if (len2(c) < kFallback2)
+            dm_crossVector(vec[i], vec[j], c);
+            if (dm_squaredLength(c) < kFallback2)
                 randomPerpendicularUnitVector(vec[i], c);
             else
-                normaliseNonZero(c);
+                dm_normalizeNonZeroVector(c);
             for (int sign = 0; sign < 2; ++sign) {
-                if (sign) negate(c);
+                if (sign) dm_scaleVector(c, -1.0);
                 const double m = smallestAngle(c, vec, n);
                 if (best + kBetterBy < m) {
                     best = m;
-                    copy3(c, out);
+                    dm_copyVector(c, out);
                 }
             }
         }
@@ -569,23 +560,23 @@ void dm_placeSecondVectorWrtBondAndDihedralAngle(double cosAngle, double sinAngl
     if (!vec) ku_err::ku_assertFail("dm_placeSecondVectorWrtBondAndDihedralAngle: nil vector array passed!");
     if (nVec != 1) badNVec();
     double w[3], axis[3];
-    copy3(vec[0], w);
+    dm_copyVector(vec[0], w);
     bool usable = false;
     if (period >= 1 && ref) {
-        cross3(vec[0], ref, axis);
-        usable = len2(axis) > 1e-10;
+        dm_crossVector(vec[0], ref, axis);
+        usable = dm_squaredLength(axis) > 1e-10;
     }
     if (!usable) {
         period = -1;
         // A random plane through vec[0].
         double u[3];
-        copy3(vec[0], u);
+        dm_copyVector(vec[0], u);
         dm_normalizeVector(u);
         double r[3];
         do {
             ku_computeRandomVector(r, 1.0);
         } while (unitVectorsParallel(u, r));
-        cross3(r, vec[0], axis);
+        dm_crossVector(r, vec[0], axis);
     }
     rotateAbout(axis, cosAngle, sinAngle, w);
     if (period > 0) {
@@ -600,7 +591,7 @@ void dm_placeSecondVectorWrtBondAndDihedralAngle(double cosAngle, double sinAngl
         }
         rotateAbout(vec[0], c, s, w);
     }
-    copy3(w, vec[1]);
+    dm_copyVector(w, vec[1]);
     nVec = 2;
 }
 
@@ -615,7 +606,7 @@ void dm_makeTdUnitVectorsFrom3Substituents(int& nVec, double (*vec)[3])
     if (nVec != 3) badNVec();
     double d[3];
     meanUnitVectorOf3(vec[0], vec[1], vec[2], d);
-    negate(d);
+    dm_scaleVector(d, -1.0);
     append(nVec, vec, d);
 }
 
@@ -630,10 +621,10 @@ void dm_makeTdUnitVectorsFrom2Substituents(int& nVec, double (*vec)[3])
     for (int k = 0; k < 3; ++k) d[k] = 0.816496580927726 * n[k] - 0.5773502691896257 * b[k];
     // n and b are unit and perpendicular but for the fallbacks of degenerate
     // substituents; should they cancel, the normal alone is the direction.
-    if (len2(d) <= kZeroLength * kZeroLength)
-        copy3(n, d);
+    if (dm_squaredLength(d) <= kZeroLength * kZeroLength)
+        dm_copyVector(n, d);
     else
-        normaliseNonZero(d);
+        dm_normalizeNonZeroVector(d);
     append(nVec, vec, d);
 }
 
@@ -643,7 +634,7 @@ void dm_makeD3UnitVectorsFrom2Substituents(int& nVec, double (*vec)[3])
     if (nVec != 2) badNVec();
     double d[3];
     bisectorUnitVector(vec[0], vec[1], d);
-    negate(d);
+    dm_scaleVector(d, -1.0);
     append(nVec, vec, d);
 }
 
@@ -665,7 +656,7 @@ void dm_calcHPositions(dm_SymmetryGroupType sym, double length, int& nVec, doubl
         if (nH >= kMaxVec) ku_err::ku_assertFail("dm: nHyd overflow!");
         buildStep(sym, step, nVec, vec, ref, period);
         const double* d = vec[nVec - 1];
-        set3(out[nH], length * d[0], length * d[1], length * d[2]);
+        dm_setVector(out[nH], length * d[0], length * d[1], length * d[2]);
         if (++nH >= maxH) break;
     }
 }
@@ -679,19 +670,15 @@ short dm_computeSubstituentUnitVectors(db_Node* node, db_Geom* geom, double (*ve
     if (!atom && !qatom) ku_err::ku_assertFail("dm: unrecognised node type!");
     if (!geom) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil dbGeom passed!");
     if (!vec || !refVec) ku_err::ku_assertFail("dm_computeSubstituentUnitVectors: nil vector array passed!");
-    ref = nullptr;
-    period = -1;
-    set3(refVec, 0.0, 0.0, 0.0);
     if (qatom) {
         // Every free site of a query atom, as unit directions.
-        if (!computeQAtomSubstituentUnitVectors(qatom, geom, vec, nVec, sym, ref, refVec, period)) return 0;
+        if (!dm_computeQAtomSubstituentUnitVectors(qatom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
         count = INT_MAX;
-        length = 1.0;
         return 1;
     }
-    if (!computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
+    if (!dm_computeAtomSubstituentUnitVectors(atom, geom, vec, nVec, sym, length, ref, refVec, period)) return 0;
 
-    count = atom->valence() + atom->charge() - du_gAtomBondingOrder(atom) + dm_countAttachedElemType(atom, db_ElemH);
+    count = dm_sAtomMissingHydrogens(atom) + dm_countAttachedElemType(atom, db_ElemH);
     if (count < 0) count = 0;
     if (!hydrogensOnly) {
         count += dm_sAtomElectronSites(atom);
@@ -736,8 +723,9 @@ void dm_calcHPositions(db_Atom* atom, db_Geom* geom)
     double pos[kMaxVec][3];
     int n = 0;
     dm_calcHPositions(sym, length, nVec, vec, refVec, period, count, n, pos);
-    if (n <= 0) return;
 
+    // Hydrogens beyond the positions (all of them when there is none) stay where
+    // they are and are reported.
     const ku_Point p = *db_f2ConfNodePoint(geom, atom);
     int k = 0, explicitH = 0;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
@@ -747,7 +735,7 @@ void dm_calcHPositions(db_Atom* atom, db_Geom* geom)
         if (k >= n) continue;  // more hydrogens than positions: this one stays
         const double x = p.x + pos[k][0], y = p.y + pos[k][1], z = p.z + pos[k][2];
         ++k;
-        if (finite3(x, y, z)) *db_f2ConfNodePoint(geom, h) = ku_Point(x, y, z);
+        if (dm_tFiniteVector(x, y, z)) *db_f2ConfNodePoint(geom, h) = ku_Point(x, y, z);
     }
     if (explicitH > n)
         hydrogenChannel().ku_sendMsg("TooManyHydrogensForCalcHPositions", true)

@@ -20,23 +20,12 @@ constexpr double kPi = 3.14159265358979323846;
 // Distance of a hydrogen put on a free tetrahedral direction (pm).
 constexpr double kTdHydrogenLength = 109.0;
 
-inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-inline void cross3(const double* a, const double* b, double* out)
-{
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 inline void fromTo(const ku_Point* from, const ku_Point* to, double* d)
 {
     d[0] = to->x - from->x;
     d[1] = to->y - from->y;
     d[2] = to->z - from->z;
 }
-inline bool finitePoint(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
 bool isHydrogen(const db_Atom* atom) { return atom && atom->elem() && atom->elem()->type() == db_ElemH; }
 
@@ -44,7 +33,7 @@ bool isHydrogen(const db_Atom* atom) { return atom && atom->elem() && atom->elem
 void putAlong(ku_Point* p, const ku_Point& centre, double length, const double* d)
 {
     const double x = centre.x + length * d[0], y = centre.y + length * d[1], z = centre.z + length * d[2];
-    if (finitePoint(x, y, z)) *p = ku_Point(x, y, z);
+    if (dm_tFiniteVector(x, y, z)) *p = ku_Point(x, y, z);
 }
 
 // Directions a, b and the two tetrahedral lone-pair directions of a centre with two
@@ -123,10 +112,10 @@ db_Atom* findHydrogenNearestDirection(db_Geom* geom, db_Atom* atom, const ku_Poi
 double azimuth(const double* axis, const double* w0, const double* r, const double* v)
 {
     double w[3];
-    cross3(axis, v, w);
+    dm_crossVector(axis, v, w);
     dm_normalizeVector(w);
     const double a = ku_vecAngle3(w0, w);
-    return dot3(r, w) <= 0.0 ? 2.0 * kPi - a : a;
+    return dm_dotVector(r, w) <= 0.0 ? 2.0 * kPi - a : a;
 }
 
 // Turns every neighbour of the atom but ref about the atom-ref bond so that the
@@ -142,8 +131,8 @@ void rotateSubstituentsToDirection(db_Geom* geom, db_Atom* atom, db_Node* ref, c
     dm_normalizeVector(axis);
     double r[3] = {refVec[0], refVec[1], refVec[2]};
     double w0[3];
-    cross3(axis, r, w0);
-    if (dot3(w0, w0) < 1e-12) {
+    dm_crossVector(axis, r, w0);
+    if (dm_dotVector(w0, w0) < 1e-12) {
         // No reference atom (or one on the bond line): any vector off the axis
         // serves as the zero of the azimuths, since only their difference counts.
         int k = 0;
@@ -151,7 +140,7 @@ void rotateSubstituentsToDirection(db_Geom* geom, db_Atom* atom, db_Node* ref, c
             if (std::fabs(axis[i]) < std::fabs(axis[k])) k = i;
         r[0] = r[1] = r[2] = 0.0;
         r[k] = 1.0;
-        cross3(axis, r, w0);
+        dm_crossVector(axis, r, w0);
     }
     dm_normalizeVector(w0);
     const double rot = azimuth(axis, w0, r, dH) - azimuth(axis, w0, r, dP);
@@ -175,7 +164,7 @@ void placeAtomOnTdLonePair(db_Geom* geom, db_Atom* atom, db_Atom* moved, double 
 {
     dm_makeTdUnitVectorsFrom2Substituents(nVec, vec);
     dm_makeTdUnitVectorsFrom3Substituents(nVec, vec);
-    const double* d = dot3(target, vec[3]) < dot3(target, vec[2]) ? vec[2] : vec[3];
+    const double* d = dm_dotVector(target, vec[3]) < dm_dotVector(target, vec[2]) ? vec[2] : vec[3];
     putAlong(db_f2ConfNodePoint(geom, moved), *db_f2ConfNodePoint(geom, atom), length, d);
 }
 
@@ -241,10 +230,10 @@ dm_LonePairType dm_identifyLonePair(db_Geom* geom, db_Atom* atom, ku_Point* poin
     if (sym == dm_SymTd) {
         if (nBonds != 2) return dm_LonePairNone;
         computeTdLonePairUnitVectors(geom, atom, vec);
-        return dot3(d, vec[2]) > dot3(d, vec[3]) ? dm_LonePairTd1 : dm_LonePairTd2;
+        return dm_dotVector(d, vec[2]) > dm_dotVector(d, vec[3]) ? dm_LonePairTd1 : dm_LonePairTd2;
     }
     if (nBonds != 1 || !computeD3hLonePairUnitVectors(geom, atom, vec)) return dm_LonePairNone;
-    return dot3(d, vec[1]) > dot3(d, vec[2]) ? dm_LonePairD3h1 : dm_LonePairD3h2;
+    return dm_dotVector(d, vec[1]) > dm_dotVector(d, vec[2]) ? dm_LonePairD3h1 : dm_LonePairD3h2;
 }
 
 // --- moving hydrogens ------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // dmVector.h).
 #include "dmVector.h"
 
+#include <cmath>
+
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
@@ -54,14 +56,15 @@ double dm_getDihedralAngle360(ku_Point* a, ku_Point* b, ku_Point* c, ku_Point* d
     dm_formVector(c, b, v[0], v[1], v[2]);
     dm_formVector(d, c, w[0], w[1], w[2]);
 
-    double p[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-    double q[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2], w[0] * v[1] - w[1] * v[0]};
+    double p[3], q[3];
+    dm_crossVector(u, v, p);
+    dm_crossVector(w, v, q);
     // Collinear (or coincident) points span no plane on that side.
-    if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] <= kZeroProduct2) return dm_UNDEFINED_DIHEDRAL;
-    if (q[0] * q[0] + q[1] * q[1] + q[2] * q[2] <= kZeroProduct2) return dm_UNDEFINED_DIHEDRAL;
+    if (dm_squaredLength(p) <= kZeroProduct2) return dm_UNDEFINED_DIHEDRAL;
+    if (dm_squaredLength(q) <= kZeroProduct2) return dm_UNDEFINED_DIHEDRAL;
 
     double theta = ku_vecAngle3(p, q);
-    return q[0] * u[0] + q[1] * u[1] + q[2] * u[2] > 0.0 ? theta : -theta;
+    return dm_dotVector(q, u) > 0.0 ? theta : -theta;
 }
 
 void dm_normalizeVector(double v[3])
@@ -79,6 +82,24 @@ void dm_vectorDifference(const double a[3], const double b[3], double out[3])
 }
 
 double dmi_vectorLength(double x, double y, double z) { return ku_sqrt(x * x + y * y + z * z); }
+
+void dm_anyPerpendicularUnitVector(const double u[3], double out[3])
+{
+    const double ax = std::fabs(u[0]), ay = std::fabs(u[1]), az = std::fabs(u[2]);
+    double e[3] = {0.0, 0.0, 0.0};
+    if (ax <= ay && ax <= az)
+        e[0] = 1.0;
+    else if (ay <= az)
+        e[1] = 1.0;
+    else
+        e[2] = 1.0;
+    dm_crossVector(u, e, out);
+    if (!(dm_squaredLength(out) > 0.0)) {
+        dm_setVector(out, 0.0, 0.0, 1.0);
+        return;
+    }
+    ku_normalize(out[0], out[1], out[2]);
+}
 
 // --- atom move lists --------------------------------------------------------------------
 

@@ -17,31 +17,6 @@ namespace {
 
 [[noreturn]] void stop(const char* text) { ku_err::ku_assertFail(text); }
 
-// A unit vector perpendicular to (x, y, z): the cross product with the coordinate
-// axis least aligned with it; (0, 0, 1) for a zero vector.
-void perpendicular(double x, double y, double z, double out[3])
-{
-    const double ax = ku_gAbs(x), ay = ku_gAbs(y), az = ku_gAbs(z);
-    double e[3] = {0.0, 0.0, 0.0};
-    if (ax <= ay && ax <= az)
-        e[0] = 1.0;
-    else if (ay <= az)
-        e[1] = 1.0;
-    else
-        e[2] = 1.0;
-    out[0] = y * e[2] - z * e[1];
-    out[1] = z * e[0] - x * e[2];
-    out[2] = x * e[1] - y * e[0];
-    const double len2 = out[0] * out[0] + out[1] * out[1] + out[2] * out[2];
-    if (!(len2 > 0.0)) {
-        out[0] = 0.0;
-        out[1] = 0.0;
-        out[2] = 1.0;
-        return;
-    }
-    ku_normalize(out[0], out[1], out[2]);
-}
-
 // The names and stop texts of the node and atom forms.
 struct PointSet {
     bool atomsOnly;
@@ -122,8 +97,9 @@ void leastSquaresPlane(const PointSet& set, db_Conf* conf, double& a, double& b,
     if (a * a + b * b + c * c <= 1e-20) {
         // The two axes are orthonormal, so this does not happen; should it, any
         // normal of the first axis keeps the plane defined.
+        const double u[3] = {ux, uy, uz};
         double p[3];
-        perpendicular(ux, uy, uz, p);
+        dm_anyPerpendicularUnitVector(u, p);
         a = p[0];
         b = p[1];
         c = p[2];
@@ -265,7 +241,7 @@ void dm_rotateSideChain(ku_VecT<db_Atom*>& atoms, db_Conf* conf, const double t[
         if (rx * rx + ry * ry + rz * rz <= 1e-24) {
             // Parallel: no turn. Opposite: half a turn about a fixed perpendicular.
             double p[3] = {0.0, 0.0, 0.0};
-            if (angle > 1.0) perpendicular(ux, uy, uz, p);
+            if (angle > 1.0) dm_anyPerpendicularUnitVector(u, p);
             rx = p[0];
             ry = p[1];
             rz = p[2];

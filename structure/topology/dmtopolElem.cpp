@@ -147,17 +147,23 @@ struct ElectronSites {
     int steric;     // N
 };
 
+// An aromatic atom whose bonds use up its valence (bond count - charge = valence)
+// has no multiple bond of its own in the ring.
+inline bool aromaticSigmaSaturated(const db_Atom* atom)
+{
+    return atom->aromatic() == 1 && du_sAtomBond(atom) - atom->charge() == atom->valence();
+}
+
 ElectronSites electronSites(const db_Atom* atom)
 {
-    const int v = atom->valence();
     const int c = atom->charge();
     const int nb = du_sAtomBond(atom);
     const int f = freeElectrons(atom);
     ElectronSites s;
     s.lonePairs = f / 2 + atomDefaultLonePairs(atom);
     s.odd = f % 2;
-    // An aromatic atom whose bonds use up its valence gives its lone pair to the ring.
-    if (s.lonePairs > 0 && atom->aromatic() == 1 && nb - c == v) --s.lonePairs;
+    // Such an atom with a lone pair gives it to the ring (pyrrole type).
+    if (s.lonePairs > 0 && aromaticSigmaSaturated(atom)) --s.lonePairs;
     if (s.lonePairs > 0) {
         if (c > 0) {
             s.lonePairs -= c;
@@ -387,6 +393,15 @@ short dm_tAtomHasLonePair(db_Atom* atom)
     needAtom(atom, "dm_tAtomHasLonePair: Null Atom!\n");
     ElectronSites s = electronSites(atom);
     return s.lonePairs - s.odd > 0 ? 1 : 0;
+}
+
+int dm_sAtomMissingHydrogens(db_Atom* atom)
+{
+    needAtom(atom, "dm_sAtomMissingHydrogens: Null Atom!\n");
+    // Its bonds are single in every Kekule form, so each counts one towards the
+    // valence: valence + charge - bond count = 0, nothing missing, none too many.
+    if (aromaticSigmaSaturated(atom)) return 0;
+    return atom->valence() + atom->charge() - du_gAtomBondingOrder(atom);
 }
 
 int dm_sAtomPiElectrons(db_Atom* atom)

@@ -43,11 +43,6 @@ inline int elemType(const db_Atom* atom) { return atom && atom->elem() ? atom->e
 
 inline bool legalValence(const db_Atom* atom, int v) { return atom->elem() && atom->elem()->legalValence(v); }
 
-// valence + charge - bonding order.
-inline int missingHydrogens(const db_Atom* atom)
-{
-    return atom->valence() + atom->charge() - du_gAtomBondingOrder(atom);
-}
 
 // A neighbour that is a hydrogen with exactly one bond.
 inline bool isTerminalHydrogen(const db_Atom* atom) { return atom && du_tAtomIsHydrogen(atom) && du_sAtomBond(atom) == 1; }
@@ -69,35 +64,6 @@ void addHydrogen(db_Atom* atom, db_Atom*& hydrogen, db_Bond*& bond)
 
 double idealXHLength(const db_Atom* atom) { return dm_getIdealBondLength(atom->elem(), du_getElem(1), 100); }
 
-// Unit vector along v; false (v untouched) when v is shorter than `tiny`.
-bool normalise(double v[3], double tiny)
-{
-    double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (!(len > tiny)) return false;
-    v[0] /= len;
-    v[1] /= len;
-    v[2] /= len;
-    return true;
-}
-
-// A unit vector perpendicular to the unit vector u (u must not be zero).
-void anyPerpendicular(const double u[3], double out[3])
-{
-    // Cross u with the coordinate axis it is least aligned with.
-    double ax = std::fabs(u[0]), ay = std::fabs(u[1]), az = std::fabs(u[2]);
-    double e[3] = {0.0, 0.0, 0.0};
-    if (ax <= ay && ax <= az)
-        e[0] = 1.0;
-    else if (ay <= az)
-        e[1] = 1.0;
-    else
-        e[2] = 1.0;
-    out[0] = u[1] * e[2] - u[2] * e[1];
-    out[1] = u[2] * e[0] - u[0] * e[2];
-    out[2] = u[0] * e[1] - u[1] * e[0];
-    normalise(out, 0.0);
-}
-
 // The direction opposite a set of unit vectors (from the neighbours towards the
 // centre): their normalised sum; when they cancel, the normal of the plane they
 // span (on the side of the small remaining sum); when that is undefined too
@@ -108,9 +74,10 @@ void directionAwayFrom(double (*u)[3], int n, double out[3])
     double s[3] = {0.0, 0.0, 0.0};
     for (int k = 0; k < n; ++k)
         for (int c = 0; c < 3; ++c) s[c] += u[k][c];
-    double keep[3] = {s[0], s[1], s[2]};
-    if (normalise(s, 1e-8)) {
-        for (int c = 0; c < 3; ++c) out[c] = s[c];
+    double keep[3];
+    dm_copyVector(s, keep);
+    if (dm_tNormalizeVector(s, 1e-8)) {
+        dm_copyVector(s, out);
         return;
     }
     // The largest normal of a pair of the vectors.
@@ -118,30 +85,29 @@ void directionAwayFrom(double (*u)[3], int n, double out[3])
     double bestLen = 0.0;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            double c[3] = {u[i][1] * u[j][2] - u[i][2] * u[j][1], u[i][2] * u[j][0] - u[i][0] * u[j][2],
-                           u[i][0] * u[j][1] - u[i][1] * u[j][0]};
-            double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            double c[3];
+            dm_crossVector(u[i], u[j], c);
+            const double len = std::sqrt(dm_squaredLength(c));
             if (len > bestLen) {
                 bestLen = len;
-                for (int k = 0; k < 3; ++k) best[k] = c[k] / len;
+                dm_copyVector(c, best);
+                dm_scaleVector(best, 1.0 / len);
             }
         }
     if (bestLen > 1e-6) {
-        double side = best[0] * keep[0] + best[1] * keep[1] + best[2] * keep[2];
-        double sign = side < 0.0 ? -1.0 : 1.0;
-        for (int c = 0; c < 3; ++c) out[c] = sign * best[c];
+        dm_copyVector(best, out);
+        if (dm_dotVector(best, keep) < 0.0) dm_scaleVector(out, -1.0);
         return;
     }
     for (int k = 0; k < n; ++k) {
-        double v[3] = {u[k][0], u[k][1], u[k][2]};
-        if (normalise(v, 1e-10)) {
-            anyPerpendicular(v, out);
+        double v[3];
+        dm_copyVector(u[k], v);
+        if (dm_tNormalizeVector(v, 1e-10)) {
+            dm_anyPerpendicularUnitVector(v, out);
             return;
         }
     }
-    out[0] = 0.0;
-    out[1] = 0.0;
-    out[2] = 1.0;
+    dm_setVector(out, 0.0, 0.0, 1.0);
 }
 
 // Whether the nitrogen has a code-100 bond to an oxygen of charge -1.
@@ -205,12 +171,15 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             }
         } else {
             bool repaired = false;
-            if (type == 7 && du_sAtomBond(atom) == 3 && (v == 5 || (v == 4 && atom->aromatic() == 1))) {
-                // A nitro group or an aromatic amine oxide written with N=O: make the
-                // first such bond the charge-separated N+ - O-.
+            // A nitro group or an aromatic amine oxide written with a neutral N=O: make
+            // the first such bond the charge-separated N+ - O-. The repair moves one
+            // charge from the oxygen to the nitrogen, so it applies only where both
+            // are neutral; a nitrogen that carries a charge already (O=[n+] beside a
+            // ring carbanion) is left as written, and the molecule keeps its net charge.
+            if (type == 7 && charge == 0 && du_sAtomBond(atom) == 3 && (v == 5 || (v == 4 && atom->aromatic() == 1))) {
                 for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
                     db_Atom* o = db_oOtherAtomBond(b, atom);
-                    if (b->code() != 200 || elemType(o) != 8) continue;
+                    if (b->code() != 200 || elemType(o) != 8 || o->charge() != 0) continue;
                     ku_msg(4, 15).ku_sendMsg("DMGroupValenceFixed", true)
                         << (atom->aromatic() == 1 ? "An aromatic amine oxide" : "A nitro");
                     o->setCharge(-1);
@@ -269,7 +238,7 @@ short dm_tNOxideOxygen(db_Atom* atom, int& nBonds, int& nHydrogens)
 void dm_refillAtomValence(db_Atom* atom, const db_UBit& excludedBonds, const db_UBit& excludedBondsKind)
 {
     if (!atom) ku_err::ku_assertFail("dm_refillAtomValence : null Atom!!\n");
-    int m = missingHydrogens(atom);
+    int m = dm_sAtomMissingHydrogens(atom);
     int nBonds = 0, nHydrogens = 0;
     if (dm_tNOxideOxygen(atom, nBonds, nHydrogens) && nBonds == 1 && nHydrogens == 0) {
         // An N-oxide written without charges: the oxygen is the O-.
@@ -318,7 +287,7 @@ void dm_refillFragValence(db_Frag* frag, const db_UBit& excludedBonds, const db_
 short dm_addNecessaryHydrogens(db_Atom* atom, const db_UBit& excludedBonds, const db_UBit& excludedBondsKind)
 {
     if (!atom) ku_err::ku_assertFail("dm_addNecessaryHydrogens : null Atom!!\n");
-    int m = missingHydrogens(atom);
+    int m = dm_sAtomMissingHydrogens(atom);
     if (m < 1) return 1;
     db_Frag* frag = atom->frag();
     if (!frag) ku_err::ku_assertFail("dm_addNecessaryHydrogens : atom of no fragment!!\n");
@@ -510,10 +479,8 @@ void dm_oxidizeAtom(db_Atom* atom, int newValence)
         }
         if (made && nVec == k + 1) {
             double v[3] = {-u[k][0], -u[k][1], -u[k][2]};
-            if (normalise(v, 1e-10)) {
-                dir[0] = v[0];
-                dir[1] = v[1];
-                dir[2] = v[2];
+            if (dm_tNormalizeVector(v, 1e-10)) {
+                dm_copyVector(v, dir);
             } else {
                 directionAwayFrom(u, k, dir);
             }

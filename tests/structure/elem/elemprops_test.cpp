@@ -127,6 +127,43 @@ TEST(ElemElectrons, SitesAndCrudePointGroups)
     EXPECT_EQ(dm_calcCrudeAtomSymmetry(undecided.atom(0)), dm_SymTd);
 }
 
+// The hydrogens an atom lacks: the bonding order counts aromatic bonds one and a
+// half, which is one too many for a ring atom without a multiple bond of its own.
+TEST(ElemElectrons, MissingHydrogens)
+{
+    struct Case {
+        const char* name;
+        const char* atoms;
+        const char* bonds;
+        int missing;
+    };
+    const Case cases[] = {
+        {"pyrrole N-H", "n c c H", "0-1:150 0-2:150 0-3", 0},
+        {"N-methylpyrrole N", "n c c C", "0-1:150 0-2:150 0-3", 0},
+        {"pyrrolide N-", "n- c c", "0-1:150 0-2:150", 0},
+        {"furan O", "o c c", "0-1:150 0-2:150", 0},
+        {"thiophene S", "s c c", "0-1:150 0-2:150", 0},
+        {"cyclopentadienide C-H", "c- c c H", "0-1:150 0-2:150 0-3", 0},
+        {"pyridine N", "n c c", "0-1:150 0-2:150", 0},
+        {"pyridinium N-H", "n+ c c H", "0-1:150 0-2:150 0-3", 0},
+        {"benzene C-H", "c c c H", "0-1:150 0-2:150 0-3", 0},
+        {"fusion carbon", "c c c c", "0-1:150 0-2:150 0-3:150", 0},
+        {"amine N", "N C H H", "0-1 0-2 0-3", 0},
+        {"methyl carbon", "C C", "0-1", 3},
+        {"five-bonded carbon", "C C C C C C", "0-1 0-2 0-3 0-4 0-5", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::FragPtr f = makeFrag(c.atoms, c.bonds);
+        EXPECT_EQ(dm_sAtomMissingHydrogens(f.atom(0)), c.missing);
+    }
+    // Only the aromatic flag 1 counts.
+    zt::FragPtr undecided = makeFrag("n c c H", "0-1:150 0-2:150 0-3");
+    undecided.atom(0)->setAromatic(2);
+    EXPECT_EQ(dm_sAtomMissingHydrogens(undecided.atom(0)), -1);
+    EXPECT_EQ(stopText([] { dm_sAtomMissingHydrogens(nullptr); }), "dm_sAtomMissingHydrogens: Null Atom!\n");
+}
+
 TEST(ElemElectrons, LonePairDelocalisation)
 {
     // Amide nitrogen next to C=O: delocalised. Its carbonyl oxygen has a multiple

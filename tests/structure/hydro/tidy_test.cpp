@@ -51,6 +51,58 @@ TEST(HSubstituents, MethylCarbonOfEthanol)
     EXPECT_EQ(ref, f.atom(1));
 }
 
+TEST(HSubstituents, AtomHalfGivesTheVectorsWithoutTheCount)
+{
+    zt::FragPtr f = zt::ethanol(true);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        double vec[6][3], refVec[3], vec2[6][3], refVec2[3];
+        int nVec = 0, count = 0, period = 0, nVec2 = 9, period2 = 9;
+        dm_SymmetryGroupType sym = dm_SymNone, sym2 = dm_SymNone;
+        double length = 0, length2 = 0;
+        db_Node* ref = nullptr;
+        db_Node* ref2 = f.atom(2);
+        ASSERT_EQ(dm_computeSubstituentUnitVectors(f.atom(i), f.geom(), vec, nVec, 1, count, sym, length, ref, refVec,
+                                                   period),
+                  1);
+        ASSERT_EQ(dm_computeAtomSubstituentUnitVectors(f.atom(i), f.geom(), vec2, nVec2, sym2, length2, ref2, refVec2,
+                                                       period2),
+                  1);
+        EXPECT_EQ(nVec2, nVec);
+        for (int k = 0; k < nVec; ++k)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(vec2[k][c], vec[k][c]);
+        EXPECT_EQ(sym2, sym);
+        EXPECT_EQ(length2, xhLength(i == 2 ? 8 : 6));
+        EXPECT_EQ(ref2, ref);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(refVec2[c], refVec[c]);
+        EXPECT_EQ(period2, period);
+    }
+    // A lone carbon: no reference, and the outputs say so whatever they held.
+    zt::FragPtr c = zt::makeFrag("C", "", "0,0,0");
+    double vec[6][3], refVec[3] = {7, 7, 7};
+    int nVec = 5, period = 5;
+    dm_SymmetryGroupType sym = dm_SymNone;
+    double length = 0;
+    db_Node* ref = c.atom(0);
+    ASSERT_EQ(dm_computeAtomSubstituentUnitVectors(c.atom(0), c.geom(), vec, nVec, sym, length, ref, refVec, period), 1);
+    EXPECT_EQ(nVec, 0);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(period, -1);
+    EXPECT_EQ(refVec[0], 0.0);
+    EXPECT_EQ(stopText([&] {
+                  dm_computeAtomSubstituentUnitVectors(nullptr, c.geom(), vec, nVec, sym, length, ref, refVec, period);
+              }),
+              "dm_computeAtomSubstituentUnitVectors: nil node passed!");
+    EXPECT_EQ(stopText([&] {
+                  dm_computeAtomSubstituentUnitVectors(c.atom(0), nullptr, vec, nVec, sym, length, ref, refVec, period);
+              }),
+              "dm_computeAtomSubstituentUnitVectors: nil dbGeom passed!");
+    EXPECT_EQ(stopText([&] {
+                  dm_computeQAtomSubstituentUnitVectors(nullptr, c.geom(), vec, nVec, sym, length, ref, refVec, period);
+              }),
+              "dm_computeQAtomSubstituentUnitVectors: nil node passed!");
+}
+
 TEST(HSubstituents, CollinearReferenceAtomIsSkipped)
 {
     // Methyl on an alkyne carbon: the only further atom lies on the bond line.
@@ -126,6 +178,20 @@ TEST(HSubstituents, QueryAtom)
     ku_Point no = unitOf(*db_f2ConfNodePoint(g, o) - *db_f2ConfNodePoint(g, next));
     EXPECT_NEAR(refVec[0], no.x, 1e-12);
     EXPECT_NEAR(refVec[1], no.y, 1e-12);
+    // The query-atom half gives the same, length 1.
+    double vec2[6][3], refVec2[3];
+    int nVec2 = 0, period2 = 0;
+    dm_SymmetryGroupType sym2 = dm_SymNone;
+    double length2 = 0;
+    db_Node* ref2 = nullptr;
+    ASSERT_EQ(dm_computeQAtomSubstituentUnitVectors(centre, g, vec2, nVec2, sym2, length2, ref2, refVec2, period2), 1);
+    EXPECT_EQ(nVec2, 1);
+    EXPECT_EQ(vec2[0][0], vec[0][0]);
+    EXPECT_EQ(sym2, dm_SymTd);
+    EXPECT_EQ(length2, 1.0);
+    EXPECT_EQ(ref2, next);
+    EXPECT_EQ(period2, 3);
+    EXPECT_EQ(refVec2[0], refVec[0]);
 
     // Every free site as a unit direction, the first anti to the oxygen.
     int nH = 0;
@@ -227,6 +293,14 @@ TEST(HTidyBadData, MoreHydrogensThanTheValenceAllows)
     EXPECT_EQ(pt(f, 4), h4);
     EXPECT_EQ(messages.values("TooManyHydrogensForCalcHPositions"), (std::vector<std::string>{"1", "4", "2"}));
     EXPECT_EQ(messages.find("TooManyHydrogensForCalcHPositions")->project, 15);
+
+    // No position at all: a carbon of valence 1 with a heavy neighbour and a
+    // hydrogen. The hydrogen stays and is reported all the same.
+    messages.clear();
+    zt::FragPtr none = zt::makeFrag("C:1 C H", "0-1 0-2", "0,0,0; 150,0,0; 3,4,5");
+    dm_calcHPositions(none.atom(0), none.geom());
+    EXPECT_EQ(pt(none, 2), ku_Point(3, 4, 5));
+    EXPECT_EQ(messages.values("TooManyHydrogensForCalcHPositions"), (std::vector<std::string>{"1", "1", "0"}));
 }
 
 TEST(HTidyBadData, AtomsThatCannotBePlacedAreSkipped)

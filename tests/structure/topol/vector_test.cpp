@@ -129,6 +129,42 @@ TEST(Vectors, Arrays)
     EXPECT_EQ(out[1], 4);
     EXPECT_EQ(out[2], 0);
     EXPECT_EQ(dmi_vectorLength(3, 4, 12), 13);
+
+    // The cross product may write over an argument.
+    double x[3] = {1, 0, 0};
+    const double y[3] = {0, 1, 0};
+    dm_crossVector(x, y, x);
+    EXPECT_EQ(x[2], 1);
+    EXPECT_EQ(x[0], 0);
+    // Normalising with a threshold leaves short and not-a-number vectors alone.
+    double shortVec[3] = {1e-9, 0, 0};
+    EXPECT_FALSE(dm_tNormalizeVector(shortVec, 1e-8));
+    EXPECT_EQ(shortVec[0], 1e-9);
+    double nan[3] = {std::nan(""), 0, 0};
+    EXPECT_FALSE(dm_tNormalizeVector(nan, 0.0));
+    double w[3] = {0, 0, -2};
+    EXPECT_TRUE(dm_tNormalizeVector(w, 1e-8));
+    EXPECT_EQ(w[2], -1);
+    EXPECT_FALSE(dm_tFiniteVector(1, std::nan(""), 0));
+}
+
+TEST(Vectors, AnyPerpendicularIsAFixedUnitNormal)
+{
+    const double cases[][3] = {{1, 0, 0}, {0, 0, 5}, {1, 1, 1}, {-3, 2, 0.5}, {1e-3, -2e-3, 0}};
+    for (const auto& u : cases) {
+        double p[3], again[3];
+        dm_anyPerpendicularUnitVector(u, p);
+        EXPECT_NEAR(dm_squaredLength(p), 1.0, 1e-12);
+        EXPECT_NEAR(dm_dotVector(p, u), 0.0, 1e-12);
+        dm_anyPerpendicularUnitVector(u, again);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(again[k], p[k]);
+    }
+    const double zero[3] = {0, 0, 0};
+    double p[3];
+    dm_anyPerpendicularUnitVector(zero, p);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "dmFragCopy.h"
 #include "dmRingBonds.h"
 #include "dmValence.h"
 #include "fixture.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
+// The toolkit's group elements, as a caller registers them.
 db_GElem* aromaticGroupElem()
 {
-    db_GElem* e = du_findGElem(ku_str("AromaticGroup"));
-    return e ? e : du_addGElem(ku_str("AromaticGroup"));
+    dm_loadGElemDictionary();
+    return du_findGElem(ku_str("AromaticGroup"));
 }
 
 zt::FragPtr naphthalene()
@@ -38,6 +40,7 @@ std::set<int> nodeIndices(const db_Group* g)
 TEST(AromaticGroups, NaphthaleneGivesTwoRingsSharingTheFusion)
 {
     db_GElem* elem = aromaticGroupElem();
+    ASSERT_NE(elem, nullptr);
     zt::FragPtr f = naphthalene();
     dm_loadAromaticRings(f.get());
     ASSERT_EQ(f->groupsSize(), 2);

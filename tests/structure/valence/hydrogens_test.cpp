@@ -4,10 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
+#include "dmCycle.h"
+#include "dmElemProps.h"
+#include "dmHDirections.h"
 #include "dmIdealGeom.h"
+#include "dmRingBonds.h"
+#include "dmRingPerception.h"
 #include "dmValence.h"
+#include "dmconf.h"
 #include "fixture.h"
+#include "messages.h"
 #include "valenceTestSupport.h"
 #include "zym/db/db.h"
 #include "zym/db/dbGroup.h"
@@ -201,6 +211,85 @@ TEST(AddHydrogens, NewHydrogensJoinTheSubstituentsOfTheirAtom)
     EXPECT_EQ(pure->findNode(h), nullptr);
     EXPECT_EQ(sub->nodeMembsSize(), 2);
 }
+
+// Hydrogens per atom, in atom order, hydrogens themselves left out.
+std::vector<int> hydrogensPerAtom(db_Frag* f)
+{
+    std::vector<int> out;
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a))
+        if (!du_tAtomIsHydrogen(a)) out.push_back(dm_sAtomBoundHydrogen(a));
+    return out;
+}
+
+struct RingNHCase {
+    const char* name;
+    const char* smiles;
+};
+
+void PrintTo(const RingNHCase& c, std::ostream* os) { *os << c.name << " \"" << c.smiles << '"'; }
+
+class AromaticNH : public ::testing::TestWithParam<RingNHCase> {};
+
+// A ring N-H (or C-H) whose lone pair is in the aromatic ring keeps its hydrogen
+// through perception and refill, and re-placing puts that hydrogen where its point
+// group says: on the outer bisector of the two ring bonds, at the ideal length.
+TEST_P(AromaticNH, KeepsItsHydrogenThroughPerceptionAndRefill)
+{
+    const RingNHCase& c = GetParam();
+    zt::FragPtr f = valtest::readWithHydrogens(c.smiles);
+    ASSERT_TRUE(f);
+    const std::vector<int> read = hydrogensPerAtom(f.get());
+
+    dm_markFragBondsInCycles(f.get());
+    dm_Cycle* cycle = dm_findSimpleCycles(f.get());
+    ASSERT_NE(cycle, nullptr);
+    dm_purgeCycle(cycle);
+    // The ring atom whose lone pair is in the ring: its bonds use up its valence.
+    db_Atom* nh = nullptr;
+    for (db_Atom* a = f->firstAtom(); a && !nh; a = f->nextAtom(a))
+        if (dm_sAtomBoundHydrogen(a) == 1 && du_sAtomBond(a) - a->charge() == a->valence() && du_sAtomBond(a) == 3)
+            nh = a;
+    ASSERT_NE(nh, nullptr);
+    ASSERT_EQ(nh->aromatic(), 1);
+    EXPECT_EQ(dm_sAtomMissingHydrogens(nh), 0);
+
+    dm_refillFragValence(f.get(), db_NO_UBIT, db_NO_UBIT);
+    EXPECT_EQ(hydrogensPerAtom(f.get()), read);
+
+    // Scattered coordinates, then every hydrogen re-placed.
+    db_Geom* geom = du_caFragGeom(f.get(), nullptr);
+    dm_randomizeConf(geom, 11, -300.0, 300.0);
+    zt::MessageRecorder messages;
+    dm_tidyDBGeomVorns(geom);
+    EXPECT_EQ(messages.count("TooManyHydrogensForCalcHPositions"), 0);
+    EXPECT_EQ(messages.count("NoSubstituentVectorsForCalcHPositions"), 0);
+    for (db_Atom* h = f->firstAtom(); h; h = f->nextAtom(h)) {
+        if (!du_tAtomIsHydrogen(h)) continue;
+        db_Atom* parent = db_oOtherAtomBond(h->firstBond(), h);
+        EXPECT_NEAR(dist(geom, h, parent), dm_getIdealBondLength(parent->elem(), h->elem(), 100), 1e-6)
+            << "hydrogen " << h->index();
+    }
+    db_Atom* ring[2] = {nullptr, nullptr};
+    int k = 0;
+    for (db_Bond* b = nh->firstBond(); b; b = nh->nextBond(b))
+        if (!du_tAtomIsHydrogen(db_oOtherAtomBond(b, nh)) && k < 2) ring[k++] = db_oOtherAtomBond(b, nh);
+    db_Atom* h = nullptr;
+    for (db_Bond* b = nh->firstBond(); b; b = nh->nextBond(b))
+        if (du_tAtomIsHydrogen(db_oOtherAtomBond(b, nh))) h = db_oOtherAtomBond(b, nh);
+    ASSERT_TRUE(ring[1] && h);
+    EXPECT_NEAR(angleDeg(geom, h, nh, ring[0]), angleDeg(geom, h, nh, ring[1]), 1e-6);
+    EXPECT_GT(angleDeg(geom, h, nh, ring[0]), 90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rings, AromaticNH,
+    ::testing::Values(RingNHCase{"Pyrrole", "c1cc[nH]c1"}, RingNHCase{"PyrroleKekule", "C1=CNC=C1"},
+                      RingNHCase{"Indole", "c1ccc2[nH]ccc2c1"}, RingNHCase{"Imidazole", "c1c[nH]cn1"},
+                      RingNHCase{"Benzimidazole", "c1ccc2[nH]cnc2c1"}, RingNHCase{"Tetrazole", "c1nnn[nH]1"},
+                      RingNHCase{"Pyrazole", "c1cc[nH]n1"}, RingNHCase{"Carbazole", "c1ccc2c(c1)[nH]c1ccccc12"},
+                      RingNHCase{"IndoleKekule", "C1=CC=C2C(=C1)C=CN2"},
+                      RingNHCase{"Cyclopentadienide", "[cH-]1cccc1"}),
+    [](const ::testing::TestParamInfo<RingNHCase>& info) { return std::string(info.param.name); });
 
 TEST(AddHydrogens, NullArgumentsAreProgrammingErrors)
 {

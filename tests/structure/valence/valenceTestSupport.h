@@ -1,11 +1,13 @@
-// Helpers of the valence and 2D placement tests: the text of a stop, and small
-// geometry reads.
+// Helpers of the valence and 2D placement tests: the text of a stop, a molecule
+// read with all its hydrogens, and small geometry reads.
 #ifndef ZYM_TESTS_STRUCTURE_VALENCE_VALENCETESTSUPPORT_H
 #define ZYM_TESTS_STRUCTURE_VALENCE_VALENCETESTSUPPORT_H
 
 #include <cmath>
 #include <string>
 
+#include "dmSmilesReader.h"
+#include "fixture.h"
 #include "stops.h"
 #include "zym/db/db.h"
 #include "zym/kernel/kuErr.h"
@@ -13,6 +15,15 @@
 namespace valtest {
 
 using zt::stopText;
+
+// The first molecule of the text, read with every hydrogen as an atom and every
+// valence decided; null when the reader refuses it.
+inline zt::FragPtr readWithHydrogens(const char* smiles)
+{
+    ku_str text(smiles);
+    short pos = 0;
+    return zt::FragPtr(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+}
 
 inline double dist(const db_Conf* conf, const db_Node* a, const db_Node* b)
 {

@@ -3,10 +3,11 @@
 // nitro groups and aromatic amine oxides.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "dmSmilesReader.h"
 #include "dmValence.h"
 #include "fixture.h"
 #include "messages.h"
@@ -39,6 +40,9 @@ struct ChemCase {
     int dativeFixed;    // "DMDativeSOFixed" messages
 };
 
+// Test names and failure output show the case by its fields, never as raw bytes.
+void PrintTo(const ChemCase& c, std::ostream* os) { *os << c.name << " \"" << c.smiles << '"'; }
+
 class SmallMolecules : public ::testing::TestWithParam<ChemCase> {};
 
 // Small molecules read with all hydrogens: every atom's valence is decided by
@@ -48,9 +52,7 @@ TEST_P(SmallMolecules, ValencesChargesAndHydrogens)
 {
     const ChemCase& c = GetParam();
     zt::MessageRecorder messages;
-    ku_str text(c.smiles);
-    short pos = 0;
-    zt::FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    zt::FragPtr f = valtest::readWithHydrogens(c.smiles);
     ASSERT_TRUE(f) << c.smiles;
     EXPECT_EQ(heavyAtoms(f.get()), c.heavy);
     EXPECT_EQ(messages.count("DMGroupValenceFixed"), c.groupFixed);
@@ -83,6 +85,46 @@ INSTANTIATE_TEST_SUITE_P(
         ChemCase{"TetramethylBorate", "[B-](C)(C)(C)C", "5/-1/0 4/0/3 4/0/3 4/0/3 4/0/3", 0, 0}),
     [](const ::testing::TestParamInfo<ChemCase>& info) { return std::string(info.param.name); });
 
+// Reading never changes a molecule's net charge: the repairs of charge-separated
+// groups move charge between atoms, they neither make nor lose any.
+struct NetChargeCase {
+    const char* smiles;
+    int netCharge;  // the sum of the charges written; a refused text has none
+    bool read;
+};
+
+void PrintTo(const NetChargeCase& c, std::ostream* os) { *os << '"' << c.smiles << '"'; }
+
+class ReadNetCharge : public ::testing::TestWithParam<NetChargeCase> {};
+
+TEST_P(ReadNetCharge, IsTheChargeWritten)
+{
+    const NetChargeCase& c = GetParam();
+    zt::FragPtr f = valtest::readWithHydrogens(c.smiles);
+    ASSERT_EQ(static_cast<bool>(f), c.read);
+    if (!f) return;
+    int net = 0;
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) net += a->charge();
+    EXPECT_EQ(net, c.netCharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChargedInputs, ReadNetCharge,
+    ::testing::Values(
+        NetChargeCase{"[NH4+]", 1, true}, NetChargeCase{"CC(=O)[O-]", -1, true},
+        NetChargeCase{"[NH3+]CC(=O)[O-]", 0, true}, NetChargeCase{"C[N+](C)(C)CC(=O)[O-]", 0, true},
+        // N-oxides and nitro groups written charge-separated and with N=O.
+        NetChargeCase{"C[N+](C)(C)[O-]", 0, true}, NetChargeCase{"CN(C)(C)=O", 0, false},
+        NetChargeCase{"[O-][n+]1ccccc1", 0, true}, NetChargeCase{"O=n1ccccc1", 0, true},
+        NetChargeCase{"C[N+](=O)[O-]", 0, true}, NetChargeCase{"CN(=O)=O", 0, true},
+        // An aromatic N+ that already carries its charge keeps it: no second charge
+        // on the oxygen.
+        NetChargeCase{"O=[n+]1cc(CC)cc[c-]1C", 0, true}, NetChargeCase{"[N-](=O)(C)C", -1, false},
+        // Dative sulphur-oxygen bonds.
+        NetChargeCase{"C[S+](C)[O-]", 0, true}, NetChargeCase{"O[S+2]([O-])([O-])O", 0, true},
+        NetChargeCase{"[O-]P(=O)([O-])[O-]", -3, true}, NetChargeCase{"[B-](C)(C)(C)C", -1, true},
+        NetChargeCase{"c1cc[n-]c1", -1, true}, NetChargeCase{"c1cc[nH+]cc1", 1, true}));
+
 struct ValenceCase {
     const char* name;
     const char* atoms;
@@ -91,6 +133,11 @@ struct ValenceCase {
     int valence;  // of atom 0 afterwards
     short mismatch;
 };
+
+void PrintTo(const ValenceCase& c, std::ostream* os)
+{
+    *os << c.name << " atoms \"" << c.atoms << "\" bonds \"" << c.bonds << '"';
+}
 
 class SetAtomValence : public ::testing::TestWithParam<ValenceCase> {};
 
@@ -118,8 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValenceCase{"AromaticCarbon", "c:0 c c H", "0-1:150 0-2:150 0-3", 1, 4, 0},
         // Acceptable by the table (P 5) but not the default valence of an aromatic atom.
         ValenceCase{"AromaticMismatch", "p c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1},
-        // An aromatic N+ written with =O (v = 4): repaired to the N-oxide and accepted.
-        ValenceCase{"ChargedAromaticAmineOxide", "n+ c c O", "0-1:150 0-2:150 0-3:200", 1, 3, 0}),
+        // An aromatic N+ written with =O (v = 4) carries its charge already: no
+        // repair (it would add a charge), and v = 4 is not accepted.
+        ValenceCase{"ChargedAromaticNitrogenWithOxo", "n+ c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1}),
     [](const ::testing::TestParamInfo<ValenceCase>& info) { return std::string(info.param.name); });
 
 TEST(SetAtomValenceRepair, NitroGroupIsRepairedAndAccepted)
@@ -155,6 +203,26 @@ TEST(SetAtomValenceRepair, AromaticAmineOxideIsRepairedAndAccepted)
     EXPECT_EQ(f.atom(6)->charge(), -1);
     EXPECT_EQ(f.bond(6)->code(), 100);
     EXPECT_EQ(messages.values("DMGroupValenceFixed"), (std::vector<std::string>{"An aromatic amine oxide"}));
+}
+
+TEST(SetAtomValenceRepair, ChargedNitrogenIsNotRepaired)
+{
+    // Making N+ = O into N+ - O- would give the molecule a charge it was not written
+    // with; an N- is no nitro group either.
+    zt::MessageRecorder messages;
+    const std::pair<const char*, const char*> cases[] = {{"n+ c c O", "0-1:150 0-2:150 0-3:200"},
+                                                         {"N- C C O", "0-1 0-2 0-3:200"}};
+    for (const auto& [atoms, bonds] : cases) {
+        SCOPED_TRACE(atoms);
+        zt::FragPtr f = zt::makeFrag(atoms, bonds);
+        const int charge = f.atom(0)->charge();
+        short mismatch = 0;
+        EXPECT_EQ(dm_setAtomValence(f.atom(0), mismatch), 0);
+        EXPECT_EQ(f.atom(0)->charge(), charge);
+        EXPECT_EQ(f.atom(3)->charge(), 0);
+        EXPECT_EQ(f.bond(2)->code(), 200);
+    }
+    EXPECT_EQ(messages.count("DMGroupValenceFixed"), 0);
 }
 
 TEST(SetAtomValenceRepair, DativeSulphurOxygenBondsBecomeDouble)
