@@ -767,8 +767,11 @@ void SmilesParser::finish(int p)
         }
     }
 
-    applyStereoRecords();
+    // Which atoms are stereo is decided on the whole molecule first: a double-bond
+    // end written without "@" is then known as such when the codes around an "@"
+    // centre are set, and keeps the code its mark gave it.
     dm_findStereoCenters(frag_, 0);
+    applyStereoRecords();
     completeStereoDirections();
 }
 
