@@ -231,6 +231,21 @@ int calcReaderImplicitHCount(const db_Atom* atom)
     return valence > s ? valence - s : 0;
 }
 
+// A double bond that makes the atom x a double-bond end: code 200 to an atom that
+// has a heavy neighbour besides x. A double bond to a terminal atom (the oxygen of
+// a sulfoxide) leaves x a tetrahedral centre.
+bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
+{
+    if (b->code() != 200) return false;
+    const db_Atom* o = db_oOtherAtomBond(b, x);
+    if (!o) return false;
+    for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
+        const db_Atom* p = db_oOtherAtomBond(c, o);
+        if (p && p != x && !isHydrogen(p)) return true;
+    }
+    return false;
+}
+
 // --- stereo bond order ----------------------------------------------------------------
 
 // The atom whose bonds compareStereoBonds orders, and the ring-closure mark of
@@ -853,14 +868,20 @@ void SmilesParser::completeStereoDirections()
             else
                 db_rBondAtomDirection(b, x, 0);
         }
-        int present[7] = {0, 0, 0, 0, 0, 0, 0};
         int doubles = 0;
+        for (int i = 0; i < nFirst; ++i)
+            if (isDoubleBondToEnd(first[i], x)) ++doubles;
+        if (nBonds >= 4) doubles = 0;
+        // A centre's configuration is given by "@" or "@@" (with or without marks
+        // around it): the codes at an atom whose sense is unknown, or at a
+        // tetrahedral centre written without "@", say nothing and go.
+        if ((x->stereoFlags() & db_StereoUnknown) || (doubles == 0 && !recordOf(x)))
+            for (int i = 0; i < nFirst; ++i) db_rBondAtomDirection(first[i], x, 0);
+        int present[7] = {0, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < nFirst; ++i) {
             const unsigned char d = db_gBondAtomDirection(first[i], x);
             if (d == db_DirUp || d == db_DirDown || d == db_DirSouth || d == db_DirNorth) ++present[d];
-            if (first[i]->code() == 200) ++doubles;
         }
-        if (nBonds >= 4) doubles = 0;
         if (present[db_DirUp] + present[db_DirDown] + present[db_DirSouth] + present[db_DirNorth] == 0) {
             x->setStereoFlags(x->stereoFlags() | db_StereoUnknown);
             if (!(flags_ & dm_StereoNoBitch)) readerMessages().ku_sendMsg("parseSmiles16", true) << x->index() << text_;

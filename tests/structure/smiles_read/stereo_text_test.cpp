@@ -15,6 +15,9 @@ using srt::canonicalText;
 // The canonical text of a standard SMILES text.
 std::string standard(const std::string& text) { return canonicalText(text, 1); }
 
+// The canonical text of a text in the library's dialect (marks decide).
+std::string dialect(const std::string& text) { return canonicalText(text, 0); }
+
 bool hasUnknownSense(const std::string& text) { return text.find("@?") != std::string::npos; }
 
 TEST(SmilesStereoText, CisTransNextToACentreIsKept)
@@ -31,6 +34,39 @@ TEST(SmilesStereoText, CisTransNextToACentreIsKept)
     EXPECT_FALSE(hasUnknownSense(both)) << both;
     EXPECT_NE(both, standard("C/C=C\\[C@H](O)CC"));
     EXPECT_NE(both, standard("C/C=C/[C@@H](O)CC"));
+}
+
+TEST(SmilesStereoText, CentreWithoutAtSignStaysUnknown)
+{
+    // The mark before the carbinol carbon is the double bond's; it says nothing
+    // about the centre, which is written "@?" and read back so.
+    const std::string unknown = standard("C/C=C/C(O)CC");
+    EXPECT_NE(unknown.find("[C@?H](O)"), std::string::npos) << unknown;
+    EXPECT_EQ(standard("CCC(O)/C=C/C"), unknown);
+    EXPECT_NE(unknown, standard("C/C=C/[C@H](O)CC"));
+    EXPECT_NE(unknown, standard("C/C=C/[C@@H](O)CC"));
+    srt::Read r = srt::read("C/C=C/C(O)CC", dm_AddHAll | dm_StereoNoBitch);
+    ASSERT_TRUE(r.frag);
+    db_Atom* centre = srt::atom(r.frag.get(), 3);
+    EXPECT_TRUE(centre->stereoFlags() & db_StereoUnknown);
+    for (db_Bond* b = centre->firstBond(); b; b = centre->nextBond(b)) EXPECT_EQ(db_gBondAtomDirection(b, centre), 0);
+}
+
+TEST(SmilesStereoText, RoundTripsSettle)
+{
+    // Reading the canonical text back and writing again gives the same text: for a
+    // sulfoxide (a centre with a double bond to a terminal atom), and for a centre
+    // of unknown sense bonded to known ones (the marks next to it are theirs).
+    for (const char* text : {"C[S@@](=O)CCCl", "C[S@](=O)CCCl", "C[C@H]1CCC[C@H](C)C1O", "C[C@@H]1CCC[C@H](C)C1O"}) {
+        SCOPED_TRACE(text);
+        const std::string first = standard(text);
+        ASSERT_FALSE(first.empty());
+        const std::string second = dialect(first);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(dialect(second), second);
+    }
+    EXPECT_NE(standard("C[S@@](=O)CCCl"), standard("C[S@](=O)CCCl"));
+    EXPECT_FALSE(hasUnknownSense(standard("C[S@@](=O)CCCl")));
 }
 
 }  // namespace
