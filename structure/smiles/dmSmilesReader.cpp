@@ -949,6 +949,21 @@ void SmilesParser::completeStereoDirections()
             }
         }
     }
+
+    // A double bond is specified by the marks at both of its ends: when the sense at
+    // one end is unknown (a mark on a bond it shares with another double bond gave
+    // the other end a code), the other end's sense is unknown too.
+    for (db_Bond* b = frag_->firstBond(); b; b = frag_->nextBond(b)) {
+        db_Atom* a1 = b->atom1();
+        db_Atom* a2 = b->atom2();
+        if (b->code() != 200 || !a1 || !a2 || !isStereoAtom(a1) || !isStereoAtom(a2)) continue;
+        const bool u1 = (a1->stereoFlags() & db_StereoUnknown) != 0;
+        const bool u2 = (a2->stereoFlags() & db_StereoUnknown) != 0;
+        if (u1 == u2) continue;
+        db_Atom* known = u1 ? a2 : a1;
+        known->setStereoFlags(known->stereoFlags() | db_StereoUnknown);
+        for (db_Bond* c = known->firstBond(); c; c = known->nextBond(c)) db_rBondAtomDirection(c, known, 0);
+    }
 }
 
 // Publishes the ring-closure mark of the running call to compareStereoBonds for

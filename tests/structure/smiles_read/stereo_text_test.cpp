@@ -69,4 +69,30 @@ TEST(SmilesStereoText, RoundTripsSettle)
     EXPECT_FALSE(hasUnknownSense(standard("C[S@@](=O)CCCl")));
 }
 
+TEST(SmilesStereoText, SmallRingDoubleBondsCarryNoStereo)
+{
+    // Methylbenzoquinone: its ring double bonds cannot be trans; no centres, no marks.
+    EXPECT_EQ(standard("CC1=CC(=O)C=CC1=O"), "CC1=CC(=O)C=CC1=O");
+    EXPECT_EQ(standard("C1CC/C=C\\C1"), standard("C1CCC=CC1"));
+    // From eight atoms on a ring holds either sense.
+    EXPECT_NE(standard("C1CCC/C=C/CC1"), standard("C1CCC/C=C\\CC1"));
+}
+
+TEST(SmilesStereoText, DoubleBondWithMarksAtOneEndIsUnknown)
+{
+    // The mark between the two double bonds is all the second one gets: its sense
+    // is unknown at both ends, however the text puts it.
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    for (const Case& c : {Case{"C/C=C1/C=CCC1", "C/C=C1\\CCC=C1"}, Case{"C/C=C1/C=CCCCCCC1", "C/C=C1\\CCCCCCC=C1"},
+                          Case{"C/C=C/C=CC", "CC=C/C=C/C"}}) {
+        SCOPED_TRACE(c.a);
+        const std::string text = standard(c.a);
+        EXPECT_EQ(standard(c.b), text);
+        EXPECT_EQ(dialect(text), text);
+    }
+}
+
 }  // namespace
