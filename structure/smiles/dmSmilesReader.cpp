@@ -842,8 +842,14 @@ void SmilesParser::applyStereoRecords()
                     }
         }
         if (rec.count == 3 && doubleBond && x->elem()->type() != db_ElemS) continue;
-        const int codes[4] = {db_DirSouth, db_DirNorth, rec.sense == 1 ? db_DirUp : db_DirDown,
-                              rec.sense == 1 ? db_DirDown : db_DirUp};
+        // Three neighbours leave a fourth implicit one (a lone pair, a hydrogen not
+        // made an atom), which "@" counts right after the atom before the centre,
+        // or first at the text's first atom; the codes take it as the last one.
+        // Moving it from first to last place inverts the sense.
+        int sense = rec.sense;
+        if (rec.count == 3 && x == frag_->firstAtom()) sense = 3 - sense;
+        const int codes[4] = {db_DirSouth, db_DirNorth, sense == 1 ? db_DirUp : db_DirDown,
+                              sense == 1 ? db_DirDown : db_DirUp};
         for (int i = 0; i < rec.count; ++i)
             if (bonds[i]) db_rBondAtomDirection(bonds[i], x, codes[i]);
     }

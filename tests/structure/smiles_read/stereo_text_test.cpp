@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "smilesReadSupport.h"
 
@@ -93,6 +94,102 @@ TEST(SmilesStereoText, DoubleBondWithMarksAtOneEndIsUnknown)
         EXPECT_EQ(standard(c.b), text);
         EXPECT_EQ(dialect(text), text);
     }
+}
+
+// One stereoisomer and its spellings, written by hand: other atom orders, marks
+// placed on other bonds or turned round, "@" and "@@" with reordered neighbours.
+struct Isomer {
+    const char* name;
+    std::vector<std::string> spellings;
+    bool fullySpecified;
+};
+
+std::vector<Isomer> isomerTable()
+{
+    return {
+        // A double bond next to a centre: E and Z, each with both senses.
+        {"E @", {"C/C=C/[C@H](O)c1ccccc1", "C\\C=C\\[C@H](O)c1ccccc1", "c1ccccc1[C@@H](O)/C=C/C",
+                 "[C@@H](/C=C/C)(O)c1ccccc1", "O[C@@H](/C=C/C)c1ccccc1", "C(\\C)=C/[C@H](O)c1ccccc1"}, true},
+        {"E @@", {"C/C=C/[C@@H](O)c1ccccc1", "C\\C=C\\[C@@H](O)c1ccccc1", "c1ccccc1[C@H](O)/C=C/C",
+                  "[C@H](/C=C/C)(O)c1ccccc1", "O[C@H](/C=C/C)c1ccccc1", "C(\\C)=C/[C@@H](O)c1ccccc1"}, true},
+        {"Z @", {"C/C=C\\[C@H](O)c1ccccc1", "C\\C=C/[C@H](O)c1ccccc1", "c1ccccc1[C@@H](O)\\C=C/C",
+                 "[C@@H](\\C=C/C)(O)c1ccccc1", "O[C@@H](\\C=C/C)c1ccccc1", "C(/C)=C/[C@H](O)c1ccccc1"}, true},
+        {"Z @@", {"C/C=C\\[C@@H](O)c1ccccc1", "C\\C=C/[C@@H](O)c1ccccc1", "c1ccccc1[C@H](O)\\C=C/C",
+                  "[C@H](\\C=C/C)(O)c1ccccc1", "O[C@H](\\C=C/C)c1ccccc1", "C(/C)=C/[C@@H](O)c1ccccc1"}, true},
+        // Two centres, side by side.
+        {"threonine @ @", {"C[C@H](O)[C@H](N)C(=O)O", "OC(=O)[C@@H](N)[C@H](C)O", "O[C@@H](C)[C@H](N)C(=O)O",
+                           "N[C@@H]([C@H](C)O)C(=O)O", "[C@@H](C)(O)[C@H](N)C(=O)O"}, true},
+        {"threonine @ @@", {"C[C@H](O)[C@@H](N)C(=O)O", "OC(=O)[C@H](N)[C@H](C)O", "O[C@@H](C)[C@@H](N)C(=O)O",
+                            "N[C@H]([C@H](C)O)C(=O)O", "[C@@H](C)(O)[C@@H](N)C(=O)O"}, true},
+        {"threonine @@ @", {"C[C@@H](O)[C@H](N)C(=O)O", "OC(=O)[C@@H](N)[C@@H](C)O", "O[C@H](C)[C@H](N)C(=O)O",
+                            "N[C@@H]([C@@H](C)O)C(=O)O", "[C@H](C)(O)[C@H](N)C(=O)O"}, true},
+        {"threonine @@ @@", {"C[C@@H](O)[C@@H](N)C(=O)O", "OC(=O)[C@H](N)[C@@H](C)O", "O[C@H](C)[C@@H](N)C(=O)O",
+                             "N[C@H]([C@@H](C)O)C(=O)O", "[C@H](C)(O)[C@@H](N)C(=O)O"}, true},
+        {"L-alanine", {"N[C@@H](C)C(=O)O", "N[C@H](C(=O)O)C", "C[C@H](N)C(=O)O", "OC(=O)[C@@H](N)C",
+                       "C[C@@H](C(=O)O)N", "[C@H](N)(C)C(=O)O"}, true},
+        {"D-alanine", {"N[C@H](C)C(=O)O", "N[C@@H](C(=O)O)C", "C[C@@H](N)C(=O)O", "OC(=O)[C@H](N)C",
+                       "C[C@H](C(=O)O)N", "[C@@H](N)(C)C(=O)O"}, true},
+        // Three centres in a ring: with cis methyls the carbinol carbon is a centre
+        // of its own, with trans methyls it is none (either sign spells one molecule).
+        {"dimethylcyclohexanol all cis", {"C[C@@H]1CCC[C@H](C)[C@@H]1O", "C[C@H]1CCC[C@@H](C)[C@H]1O",
+                                          "O[C@@H]1[C@H](C)CCC[C@@H]1C", "[C@@H]1(O)[C@H](C)CCC[C@@H]1C",
+                                          "O[C@H]1[C@@H](C)CCC[C@H]1C"}, true},
+        {"dimethylcyclohexanol cis, hydroxyl anti", {"C[C@@H]1CCC[C@H](C)[C@H]1O", "C[C@H]1CCC[C@@H](C)[C@@H]1O",
+                                                     "O[C@H]1[C@H](C)CCC[C@@H]1C", "[C@H]1(O)[C@H](C)CCC[C@@H]1C",
+                                                     "O[C@@H]1[C@@H](C)CCC[C@H]1C"}, true},
+        {"dimethylcyclohexanol trans", {"C[C@@H]1CCC[C@@H](C)[C@H]1O", "C[C@@H]1CCC[C@@H](C)[C@@H]1O",
+                                        "O[C@H]1[C@H](C)CCC[C@H]1C", "[C@H]1(O)[C@H](C)CCC[C@H]1C",
+                                        "O[C@@H]1[C@H](C)CCC[C@H]1C"}, false},
+        {"dimethylcyclohexanol trans, mirror image", {"C[C@H]1CCC[C@H](C)[C@@H]1O", "C[C@H]1CCC[C@H](C)[C@H]1O",
+                                                      "O[C@H]1[C@@H](C)CCC[C@@H]1C", "[C@H]1(O)[C@@H](C)CCC[C@@H]1C",
+                                                      "O[C@@H]1[C@@H](C)CCC[C@@H]1C"}, false},
+        // Centres on both sides of a double bond: a meso form and a pair of
+        // enantiomers for each sense of the double bond.
+        {"hexenediol E meso", {"C[C@H](O)/C=C/[C@H](O)C", "C[C@@H](O)/C=C/[C@@H](O)C", "C[C@H](O)\\C=C\\[C@H](O)C",
+                               "O[C@@H](C)/C=C/[C@H](O)C", "C(=C/[C@H](O)C)\\[C@@H](O)C"}, true},
+        {"hexenediol E @ @@", {"C[C@H](O)/C=C/[C@@H](O)C", "O[C@@H](C)/C=C/[C@@H](O)C", "C[C@H](O)\\C=C\\[C@@H](O)C",
+                               "C(=C/[C@@H](O)C)\\[C@@H](O)C", "C[C@H](O)/C=C/[C@H](C)O"}, true},
+        {"hexenediol E @@ @", {"C[C@@H](O)/C=C/[C@H](O)C", "O[C@H](C)/C=C/[C@H](O)C", "C[C@@H](O)\\C=C\\[C@H](O)C",
+                               "C(=C/[C@H](O)C)\\[C@H](O)C", "C[C@@H](O)/C=C/[C@@H](C)O"}, true},
+        {"hexenediol Z meso", {"C[C@H](O)/C=C\\[C@H](O)C", "C[C@@H](O)/C=C\\[C@@H](O)C", "C[C@H](O)\\C=C/[C@H](O)C",
+                               "O[C@@H](C)/C=C\\[C@H](O)C", "C(=C\\[C@H](O)C)\\[C@@H](O)C"}, true},
+        {"hexenediol Z @ @@", {"C[C@H](O)/C=C\\[C@@H](O)C", "O[C@@H](C)/C=C\\[C@@H](O)C", "C[C@H](O)\\C=C/[C@@H](O)C",
+                               "C(=C\\[C@@H](O)C)\\[C@@H](O)C", "C[C@H](O)/C=C\\[C@H](C)O"}, true},
+        {"hexenediol Z @@ @", {"C[C@@H](O)/C=C\\[C@H](O)C", "O[C@H](C)/C=C\\[C@H](O)C", "C[C@@H](O)\\C=C/[C@H](O)C",
+                               "C(=C\\[C@H](O)C)\\[C@H](O)C", "C[C@@H](O)/C=C\\[C@@H](C)O"}, true},
+        // Ring double bonds: cis by force in six atoms, either sense in eight; a
+        // mark on a bond shared with an exocyclic double bond.
+        {"methylbenzoquinone", {"CC1=CC(=O)C=CC1=O", "O=C1C=CC(=O)C(C)=C1", "C/C1=C/C(=O)C=CC1=O",
+                                "CC1=CC(=O)/C=C\\C1=O"}, true},
+        {"trans-cyclooctene", {"C1CCC/C=C/CC1", "C1CCC\\C=C\\CC1", "C1CC/C=C/CCC1", "C1CCCCC/C=C/1"}, true},
+        {"cis-cyclooctene", {"C1CCC/C=C\\CC1", "C1CCC\\C=C/CC1", "C1CC\\C=C/CCC1", "C1CCCCC/C=C\\1"}, true},
+        {"ethylidenecyclopentene E", {"C/C=C1/C=CCC1", "C/C=C1\\CCC=C1", "C\\C=C1\\C=CCC1"}, true},
+        {"ethylidenecyclopentene Z", {"C/C=C1\\C=CCC1", "C/C=C1/CCC=C1", "C\\C=C1/C=CCC1"}, true},
+        // Sulfoxides: a centre with a lone pair and a double bond to oxygen.
+        {"sulfoxide @@", {"C[S@@](=O)CCCl", "O=[S@](C)CCCl", "ClCC[S@@](C)=O", "ClCC[S@](=O)C", "[S@](C)(=O)CCCl"}, true},
+        {"sulfoxide @", {"C[S@](=O)CCCl", "O=[S@@](C)CCCl", "ClCC[S@](C)=O", "ClCC[S@@](=O)C", "[S@@](C)(=O)CCCl"}, true},
+    };
+}
+
+TEST(SmilesStereoText, EverySpellingOfAStereoisomerGivesOneText)
+{
+    const std::vector<Isomer> table = isomerTable();
+    std::vector<std::string> texts;
+    for (const Isomer& iso : table) {
+        SCOPED_TRACE(iso.name);
+        const std::string text = standard(iso.spellings.front());
+        ASSERT_FALSE(text.empty()) << iso.spellings.front();
+        for (const std::string& s : iso.spellings) EXPECT_EQ(standard(s), text) << s;
+        if (iso.fullySpecified) {
+            EXPECT_FALSE(hasUnknownSense(text)) << text;
+        }
+        // Write, read, write: the text stays.
+        EXPECT_EQ(dialect(text), text);
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_NE(texts[i], texts[j]) << table[i].name << " and " << table[j].name << ": " << texts[i];
 }
 
 }  // namespace
