@@ -125,7 +125,8 @@ ku_VecT<db_Atom*>& dm_stereoCandidates();
 
 // Sets stereo-flag bit 3 of the atoms found to be stereo centres (tetrahedral
 // centres with distinguishable neighbours, ring atoms whose configuration matters,
-// ends of stereo double bonds). With reset non-zero every atom's bit 3 first
+// ends of stereo double bonds; a double bond in a ring of fewer than eight atoms is
+// cis by force and makes no centres). With reset non-zero every atom's bit 3 first
 // becomes its bit 2; with reset zero bits set earlier stay. A fragment without
 // heavy atoms is left alone.
 void dm_findStereoCenters(db_Frag* frag, short reset);

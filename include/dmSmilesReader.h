@@ -15,6 +15,19 @@
 // (pyrrole nitrogen, furan oxygen, thiophene sulphur, pyridone carbon) keeps its
 // default valence.
 //
+// Stereo is decided on the whole molecule once it is read: the stereo atoms are
+// found (tetrahedral centres with distinguishable neighbours, both ends of a
+// double bond outside rings of fewer than eight atoms) together with the atoms
+// written "@" or "@@", and only then are the codes set. A tetrahedral centre keeps
+// a configuration only when it is written "@" or "@@" (a mark on one of its bonds
+// that belongs to a double bond says nothing about it); otherwise, like a centre
+// written "@?", its sense is unknown and its bonds carry no codes at it. A centre
+// whose double bond leads to a terminal atom (a sulfoxide's oxygen) is tetrahedral,
+// not a double-bond end. A double bond with marks at one end only is of unknown
+// sense at both. At a centre with three written neighbours the fourth, implicit
+// one (a lone pair, a hydrogen not made an atom) counts where "@" puts it: right
+// after the atom before the centre, or first at the text's first atom.
+//
 // Faults in the text are reported on the reader's message channel (class 1,
 // project 29) and the call returns no fragment; nothing the text holds makes the
 // reader throw or leaves anything allocated behind. Messages:

@@ -871,6 +871,40 @@ bool doubleBondEndPasses(const ku_VecT<int>& classes, db_Atom* a, const db_Bond*
 
 void setCentre(db_Atom* a) { a->setStereoFlags(a->stereoFlags() | db_StereoCenter); }
 
+// Rings of fewer atoms than this cannot hold a trans double bond.
+constexpr int kMinTransRing = 8;
+
+// Whether the bond lies in a ring of fewer than kMinTransRing atoms: a path from one
+// end to the other that avoids the bond and has at most kMinTransRing - 2 bonds.
+bool inSmallRing(db_Frag* frag, const db_Bond* bond)
+{
+    static std::vector<int>* depthOf = new std::vector<int>;
+    static std::vector<db_Atom*>* queue = new std::vector<db_Atom*>;
+    db_Atom* from = bond->atom1();
+    db_Atom* to = bond->atom2();
+    std::vector<int>& depth = *depthOf;
+    if (depth.size() < static_cast<size_t>(frag->nodesSize())) depth.resize(static_cast<size_t>(frag->nodesSize()), -1);
+    queue->clear();
+    queue->push_back(from);
+    depth[static_cast<size_t>(from->index())] = 0;
+    bool found = false;
+    for (size_t head = 0; head < queue->size() && !found; ++head) {
+        db_Atom* x = (*queue)[head];
+        const int d = depth[static_cast<size_t>(x->index())] + 1;
+        if (d > kMinTransRing - 2) break;
+        for (db_Bond* b = x->firstBond(); b && !found; b = x->nextBond(b)) {
+            if (b == bond) continue;
+            db_Atom* y = db_oOtherAtomBond(b, x);
+            if (!y || depth[static_cast<size_t>(y->index())] >= 0) continue;
+            if (y == to) found = true;
+            depth[static_cast<size_t>(y->index())] = d;
+            queue->push_back(y);
+        }
+    }
+    for (db_Atom* x : *queue) depth[static_cast<size_t>(x->index())] = -1;
+    return found;
+}
+
 }  // namespace
 
 void dm_findStereoCenters(db_Frag* frag, short reset)
@@ -937,7 +971,8 @@ void dm_findStereoCenters(db_Frag* frag, short reset)
         db_Atom* a1 = b->atom1();
         db_Atom* a2 = b->atom2();
         if (!a1 || !a2) continue;
-        if (doubleBondEndPasses(classes, a1, b) && doubleBondEndPasses(classes, a2, b)) {
+        // A double bond in a small ring is cis by force: its ends are no centres.
+        if (doubleBondEndPasses(classes, a1, b) && doubleBondEndPasses(classes, a2, b) && !inSmallRing(frag, b)) {
             setCentre(a1);
             setCentre(a2);
         }

@@ -231,6 +231,21 @@ int calcReaderImplicitHCount(const db_Atom* atom)
     return valence > s ? valence - s : 0;
 }
 
+// A double bond that makes the atom x a double-bond end: code 200 to an atom that
+// has a heavy neighbour besides x. A double bond to a terminal atom (the oxygen of
+// a sulfoxide) leaves x a tetrahedral centre.
+bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
+{
+    if (b->code() != 200) return false;
+    const db_Atom* o = db_oOtherAtomBond(b, x);
+    if (!o) return false;
+    for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
+        const db_Atom* p = db_oOtherAtomBond(c, o);
+        if (p && p != x && !isHydrogen(p)) return true;
+    }
+    return false;
+}
+
 // --- stereo bond order ----------------------------------------------------------------
 
 // The atom whose bonds compareStereoBonds orders, and the ring-closure mark of
@@ -767,8 +782,11 @@ void SmilesParser::finish(int p)
         }
     }
 
-    applyStereoRecords();
+    // Which atoms are stereo is decided on the whole molecule first: a double-bond
+    // end written without "@" is then known as such when the codes around an "@"
+    // centre are set, and keeps the code its mark gave it.
     dm_findStereoCenters(frag_, 0);
+    applyStereoRecords();
     completeStereoDirections();
 }
 
@@ -824,8 +842,14 @@ void SmilesParser::applyStereoRecords()
                     }
         }
         if (rec.count == 3 && doubleBond && x->elem()->type() != db_ElemS) continue;
-        const int codes[4] = {db_DirSouth, db_DirNorth, rec.sense == 1 ? db_DirUp : db_DirDown,
-                              rec.sense == 1 ? db_DirDown : db_DirUp};
+        // Three neighbours leave a fourth implicit one (a lone pair, a hydrogen not
+        // made an atom), which "@" counts right after the atom before the centre,
+        // or first at the text's first atom; the codes take it as the last one.
+        // Moving it from first to last place inverts the sense.
+        int sense = rec.sense;
+        if (rec.count == 3 && x == frag_->firstAtom()) sense = 3 - sense;
+        const int codes[4] = {db_DirSouth, db_DirNorth, sense == 1 ? db_DirUp : db_DirDown,
+                              sense == 1 ? db_DirDown : db_DirUp};
         for (int i = 0; i < rec.count; ++i)
             if (bonds[i]) db_rBondAtomDirection(bonds[i], x, codes[i]);
     }
@@ -850,14 +874,20 @@ void SmilesParser::completeStereoDirections()
             else
                 db_rBondAtomDirection(b, x, 0);
         }
-        int present[7] = {0, 0, 0, 0, 0, 0, 0};
         int doubles = 0;
+        for (int i = 0; i < nFirst; ++i)
+            if (isDoubleBondToEnd(first[i], x)) ++doubles;
+        if (nBonds >= 4) doubles = 0;
+        // A centre's configuration is given by "@" or "@@" (with or without marks
+        // around it): the codes at an atom whose sense is unknown, or at a
+        // tetrahedral centre written without "@", say nothing and go.
+        if ((x->stereoFlags() & db_StereoUnknown) || (doubles == 0 && !recordOf(x)))
+            for (int i = 0; i < nFirst; ++i) db_rBondAtomDirection(first[i], x, 0);
+        int present[7] = {0, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < nFirst; ++i) {
             const unsigned char d = db_gBondAtomDirection(first[i], x);
             if (d == db_DirUp || d == db_DirDown || d == db_DirSouth || d == db_DirNorth) ++present[d];
-            if (first[i]->code() == 200) ++doubles;
         }
-        if (nBonds >= 4) doubles = 0;
         if (present[db_DirUp] + present[db_DirDown] + present[db_DirSouth] + present[db_DirNorth] == 0) {
             x->setStereoFlags(x->stereoFlags() | db_StereoUnknown);
             if (!(flags_ & dm_StereoNoBitch)) readerMessages().ku_sendMsg("parseSmiles16", true) << x->index() << text_;
@@ -924,6 +954,21 @@ void SmilesParser::completeStereoDirections()
                 stereoClashSent_ = true;
             }
         }
+    }
+
+    // A double bond is specified by the marks at both of its ends: when the sense at
+    // one end is unknown (a mark on a bond it shares with another double bond gave
+    // the other end a code), the other end's sense is unknown too.
+    for (db_Bond* b = frag_->firstBond(); b; b = frag_->nextBond(b)) {
+        db_Atom* a1 = b->atom1();
+        db_Atom* a2 = b->atom2();
+        if (b->code() != 200 || !a1 || !a2 || !isStereoAtom(a1) || !isStereoAtom(a2)) continue;
+        const bool u1 = (a1->stereoFlags() & db_StereoUnknown) != 0;
+        const bool u2 = (a2->stereoFlags() & db_StereoUnknown) != 0;
+        if (u1 == u2) continue;
+        db_Atom* known = u1 ? a2 : a1;
+        known->setStereoFlags(known->stereoFlags() | db_StereoUnknown);
+        for (db_Bond* c = known->firstBond(); c; c = known->nextBond(c)) db_rBondAtomDirection(c, known, 0);
     }
 }
 

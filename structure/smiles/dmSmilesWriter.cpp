@@ -159,10 +159,9 @@ void appendAtomToken(std::string& out, db_Atom* atom)
     out.push_back(']');
 }
 
-void appendBondDirectionMarks(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
+// The marks of a bond written from an atom with code d1 to one with code d2.
+void appendDirectionMarks(std::string& out, int d1, int d2)
 {
-    const int d1 = db_gBondAtomDirection(b, a);
-    const int d2 = db_gBondAtomDirection(b, o);
     switch (d1) {
     case db_DirNorth: out.append("|n"); break;
     case db_DirSouth: out.append("|s"); break;
@@ -185,6 +184,19 @@ void appendBondDirectionMarks(std::string& out, const db_Bond* b, const db_Atom*
         break;
     default: break;
     }
+}
+
+void appendBondDirectionMarks(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
+{
+    appendDirectionMarks(out, db_gBondAtomDirection(b, a), db_gBondAtomDirection(b, o));
+}
+
+// The marks of a bond in the text: only the codes at stereo atoms of known sense,
+// the only codes a reader keeps, so that the text reads back into itself.
+void appendStereoMarks(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
+{
+    appendDirectionMarks(out, markedStereo(a) ? db_gBondAtomDirection(b, a) : 0,
+                         markedStereo(o) ? db_gBondAtomDirection(b, o) : 0);
 }
 
 void appendDigit(std::string& out, int slot)
@@ -692,7 +704,7 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
         if (best && (flags(best) & kRing)) {
             unsigned char& f = flags(best);
             db_Atom* o = db_oOtherAtomBond(best, a);
-            if ((f & kDigitOpen) && (f & kWriteMarks)) appendBondDirectionMarks(text, best, a, o);
+            if ((f & kDigitOpen) && (f & kWriteMarks)) appendStereoMarks(text, best, a, o);
             const bool open = !(f & kDigitOpen);
             if (open) appendBondSymbol(text, best, a, o);
             const int slot =
@@ -707,7 +719,7 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
             f |= kDone;
             if (branches > 1) text.push_back('(');
             db_Atom* o = db_oOtherAtomBond(best, a);
-            if (f & kWriteMarks) appendBondDirectionMarks(text, best, a, o);
+            if (f & kWriteMarks) appendStereoMarks(text, best, a, o);
             appendBondSymbol(text, best, a, o);
             stack_.push(a);
             a = o;

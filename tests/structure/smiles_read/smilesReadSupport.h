@@ -1,5 +1,6 @@
 // Test support for the SMILES reader: one call of the text reader with its
-// outputs, small counts over a fragment, and the shipped molecule set.
+// outputs, the canonical text of what a text reads into, small counts over a
+// fragment, and the shipped molecule set.
 #ifndef ZYM_TESTS_SMILES_READ_SUPPORT_H
 #define ZYM_TESTS_SMILES_READ_SUPPORT_H
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dmSmiles.h"
 #include "dmSmilesReader.h"
 #include "fixture.h"
 #include "zym/db/db.h"
@@ -32,6 +34,17 @@ inline Read read(const std::string& text, unsigned char flags, short start = 0, 
     r.textPos.assign(text.size() + 1, -1);
     r.frag.reset(dm_parseSmiles(t, &r.pos, flags, r.nodeIndex.data(), r.textPos.data(), &r.count, useExplicit));
     return r;
+}
+
+// The canonical text of the molecule a SMILES text reads into (hydrogens added,
+// stereo messages off); "" when the text does not read.
+inline std::string canonicalText(const std::string& text, short useExplicit)
+{
+    Read r = read(text, dm_AddHAll | dm_StereoNoBitch, 0, useExplicit);
+    if (!r.frag) return std::string();
+    ku_str out;
+    dm_generateCanonSmiles(r.frag.get(), out);
+    return out.std();
 }
 
 inline bool isHydrogen(const db_Atom* a) { return a->elem()->type() == db_ElemH; }

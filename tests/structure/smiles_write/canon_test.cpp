@@ -143,6 +143,11 @@ TEST(StereoCentres, Cases)
         {"1,4-dimethylpiperidinium", "N+*1 C C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0 0-6 3-7", {0, 3}},
         {"dimethylcyclohexane after ethane", "C C C C C C C C C C", "0-1 2-3 3-4 4-5 5-6 6-7 7-2 2-8 5-9", {2, 5}},
         {"1,4-dimethylpiperidine", "N C C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0 0-6 3-7", {}},
+        // A double bond in a ring of fewer than eight atoms cannot be trans.
+        {"cycloheptene", "C C C C C C C", "0-1:200 1-2 2-3 3-4 4-5 5-6 6-0", {}},
+        {"1-methylcyclohexene", "C C C C C C C", "0-1:200 1-2 2-3 3-4 4-5 5-0 0-6", {}},
+        {"cyclooctene", "C C C C C C C C", "0-1:200 1-2 2-3 3-4 4-5 5-6 6-7 7-0", {0, 1}},
+        {"ethylidene off a ring", "C C C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-1 0-6:200 6-7", {0, 6}},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.name);

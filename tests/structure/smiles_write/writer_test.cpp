@@ -174,6 +174,21 @@ TEST(CanonSmiles, StereoCentreIsWrittenInCanonicalForm)
     EXPECT_EQ(swt::smiles(unknown.build().get()), "F[C@?H](Cl)Br");
 }
 
+TEST(CanonSmiles, MarksCarryOnlyTheCodesOfStereoAtoms)
+{
+    // A code at the far end of the marked bond, at an atom that is no stereo atom
+    // or one of unknown sense, says nothing; the reader drops it, so it is not written.
+    swt::Mol m("C F Cl Br", "0-1 0-2 0-3");
+    const int h = m.hydrogen(0);
+    m.centre(0, {1, 2, 3, h});
+    swt::Mol plain = m;
+    swt::Mol unknown = m;
+    plain.direction(3, 0, db_DirNorth);
+    unknown.direction(3, 0, db_DirNorth).flags(3, db_StereoCenter | db_StereoUnknown);
+    EXPECT_EQ(swt::smiles(plain.build().get()), "F[C@H](Cl)/Br");
+    EXPECT_EQ(swt::smiles(unknown.build().get()), "F[C@H](Cl)/[Br@?]");
+}
+
 TEST(CanonSmiles, CentreWithThreeCodedBonds)
 {
     // Methyl ethyl sulfoxide: the codes of three bonds, the fourth (the lone pair)

@@ -1,0 +1,195 @@
+// Stereo through reading and writing: texts in standard SMILES ("@" and "@@" read
+// as written, "/" and backslash for cis/trans) give canonical texts in the
+// library's dialect that tell stereoisomers apart, and those texts read back into
+// the same text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "smilesReadSupport.h"
+
+namespace {
+
+using srt::canonicalText;
+
+// The canonical text of a standard SMILES text.
+std::string standard(const std::string& text) { return canonicalText(text, 1); }
+
+// The canonical text of a text in the library's dialect (marks decide).
+std::string dialect(const std::string& text) { return canonicalText(text, 0); }
+
+bool hasUnknownSense(const std::string& text) { return text.find("@?") != std::string::npos; }
+
+TEST(SmilesStereoText, CisTransNextToACentreIsKept)
+{
+    // The double bond's marks stand on the bond to the "@" centre; the carbon at
+    // that end is a stereo atom too, and keeps the code of its mark.
+    const std::string e = standard("C/C=C/[C@H](O)c1ccccc1");
+    const std::string z = standard("C/C=C\\[C@H](O)c1ccccc1");
+    EXPECT_NE(e, z);
+    EXPECT_FALSE(hasUnknownSense(e)) << e;
+    EXPECT_FALSE(hasUnknownSense(z)) << z;
+
+    const std::string both = standard("C/C=C/[C@H](O)CC");
+    EXPECT_FALSE(hasUnknownSense(both)) << both;
+    EXPECT_NE(both, standard("C/C=C\\[C@H](O)CC"));
+    EXPECT_NE(both, standard("C/C=C/[C@@H](O)CC"));
+}
+
+TEST(SmilesStereoText, CentreWithoutAtSignStaysUnknown)
+{
+    // The mark before the carbinol carbon is the double bond's; it says nothing
+    // about the centre, which is written "@?" and read back so.
+    const std::string unknown = standard("C/C=C/C(O)CC");
+    EXPECT_NE(unknown.find("[C@?H](O)"), std::string::npos) << unknown;
+    EXPECT_EQ(standard("CCC(O)/C=C/C"), unknown);
+    EXPECT_NE(unknown, standard("C/C=C/[C@H](O)CC"));
+    EXPECT_NE(unknown, standard("C/C=C/[C@@H](O)CC"));
+    srt::Read r = srt::read("C/C=C/C(O)CC", dm_AddHAll | dm_StereoNoBitch);
+    ASSERT_TRUE(r.frag);
+    db_Atom* centre = srt::atom(r.frag.get(), 3);
+    EXPECT_TRUE(centre->stereoFlags() & db_StereoUnknown);
+    for (db_Bond* b = centre->firstBond(); b; b = centre->nextBond(b)) EXPECT_EQ(db_gBondAtomDirection(b, centre), 0);
+}
+
+TEST(SmilesStereoText, RoundTripsSettle)
+{
+    // Reading the canonical text back and writing again gives the same text: for a
+    // sulfoxide (a centre with a double bond to a terminal atom), and for a centre
+    // of unknown sense bonded to known ones (the marks next to it are theirs).
+    for (const char* text : {"C[S@@](=O)CCCl", "C[S@](=O)CCCl", "C[C@H]1CCC[C@H](C)C1O", "C[C@@H]1CCC[C@H](C)C1O"}) {
+        SCOPED_TRACE(text);
+        const std::string first = standard(text);
+        ASSERT_FALSE(first.empty());
+        const std::string second = dialect(first);
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(dialect(second), second);
+    }
+    EXPECT_NE(standard("C[S@@](=O)CCCl"), standard("C[S@](=O)CCCl"));
+    EXPECT_FALSE(hasUnknownSense(standard("C[S@@](=O)CCCl")));
+}
+
+TEST(SmilesStereoText, SmallRingDoubleBondsCarryNoStereo)
+{
+    // Methylbenzoquinone: its ring double bonds cannot be trans; no centres, no marks.
+    EXPECT_EQ(standard("CC1=CC(=O)C=CC1=O"), "CC1=CC(=O)C=CC1=O");
+    EXPECT_EQ(standard("C1CC/C=C\\C1"), standard("C1CCC=CC1"));
+    // From eight atoms on a ring holds either sense.
+    EXPECT_NE(standard("C1CCC/C=C/CC1"), standard("C1CCC/C=C\\CC1"));
+}
+
+TEST(SmilesStereoText, DoubleBondWithMarksAtOneEndIsUnknown)
+{
+    // The mark between the two double bonds is all the second one gets: its sense
+    // is unknown at both ends, however the text puts it.
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    for (const Case& c : {Case{"C/C=C1/C=CCC1", "C/C=C1\\CCC=C1"}, Case{"C/C=C1/C=CCCCCCC1", "C/C=C1\\CCCCCCC=C1"},
+                          Case{"C/C=C/C=CC", "CC=C/C=C/C"}}) {
+        SCOPED_TRACE(c.a);
+        const std::string text = standard(c.a);
+        EXPECT_EQ(standard(c.b), text);
+        EXPECT_EQ(dialect(text), text);
+    }
+}
+
+// One stereoisomer and its spellings, written by hand: other atom orders, marks
+// placed on other bonds or turned round, "@" and "@@" with reordered neighbours.
+struct Isomer {
+    const char* name;
+    std::vector<std::string> spellings;
+    bool fullySpecified;
+};
+
+std::vector<Isomer> isomerTable()
+{
+    return {
+        // A double bond next to a centre: E and Z, each with both senses.
+        {"E @", {"C/C=C/[C@H](O)c1ccccc1", "C\\C=C\\[C@H](O)c1ccccc1", "c1ccccc1[C@@H](O)/C=C/C",
+                 "[C@@H](/C=C/C)(O)c1ccccc1", "O[C@@H](/C=C/C)c1ccccc1", "C(\\C)=C/[C@H](O)c1ccccc1"}, true},
+        {"E @@", {"C/C=C/[C@@H](O)c1ccccc1", "C\\C=C\\[C@@H](O)c1ccccc1", "c1ccccc1[C@H](O)/C=C/C",
+                  "[C@H](/C=C/C)(O)c1ccccc1", "O[C@H](/C=C/C)c1ccccc1", "C(\\C)=C/[C@@H](O)c1ccccc1"}, true},
+        {"Z @", {"C/C=C\\[C@H](O)c1ccccc1", "C\\C=C/[C@H](O)c1ccccc1", "c1ccccc1[C@@H](O)\\C=C/C",
+                 "[C@@H](\\C=C/C)(O)c1ccccc1", "O[C@@H](\\C=C/C)c1ccccc1", "C(/C)=C/[C@H](O)c1ccccc1"}, true},
+        {"Z @@", {"C/C=C\\[C@@H](O)c1ccccc1", "C\\C=C/[C@@H](O)c1ccccc1", "c1ccccc1[C@H](O)\\C=C/C",
+                  "[C@H](\\C=C/C)(O)c1ccccc1", "O[C@H](\\C=C/C)c1ccccc1", "C(/C)=C/[C@@H](O)c1ccccc1"}, true},
+        // Two centres, side by side.
+        {"threonine @ @", {"C[C@H](O)[C@H](N)C(=O)O", "OC(=O)[C@@H](N)[C@H](C)O", "O[C@@H](C)[C@H](N)C(=O)O",
+                           "N[C@@H]([C@H](C)O)C(=O)O", "[C@@H](C)(O)[C@H](N)C(=O)O"}, true},
+        {"threonine @ @@", {"C[C@H](O)[C@@H](N)C(=O)O", "OC(=O)[C@H](N)[C@H](C)O", "O[C@@H](C)[C@@H](N)C(=O)O",
+                            "N[C@H]([C@H](C)O)C(=O)O", "[C@@H](C)(O)[C@@H](N)C(=O)O"}, true},
+        {"threonine @@ @", {"C[C@@H](O)[C@H](N)C(=O)O", "OC(=O)[C@@H](N)[C@@H](C)O", "O[C@H](C)[C@H](N)C(=O)O",
+                            "N[C@@H]([C@@H](C)O)C(=O)O", "[C@H](C)(O)[C@H](N)C(=O)O"}, true},
+        {"threonine @@ @@", {"C[C@@H](O)[C@@H](N)C(=O)O", "OC(=O)[C@H](N)[C@@H](C)O", "O[C@H](C)[C@@H](N)C(=O)O",
+                             "N[C@H]([C@@H](C)O)C(=O)O", "[C@H](C)(O)[C@@H](N)C(=O)O"}, true},
+        {"L-alanine", {"N[C@@H](C)C(=O)O", "N[C@H](C(=O)O)C", "C[C@H](N)C(=O)O", "OC(=O)[C@@H](N)C",
+                       "C[C@@H](C(=O)O)N", "[C@H](N)(C)C(=O)O"}, true},
+        {"D-alanine", {"N[C@H](C)C(=O)O", "N[C@@H](C(=O)O)C", "C[C@@H](N)C(=O)O", "OC(=O)[C@H](N)C",
+                       "C[C@H](C(=O)O)N", "[C@@H](N)(C)C(=O)O"}, true},
+        // Three centres in a ring: with cis methyls the carbinol carbon is a centre
+        // of its own, with trans methyls it is none (either sign spells one molecule).
+        {"dimethylcyclohexanol all cis", {"C[C@@H]1CCC[C@H](C)[C@@H]1O", "C[C@H]1CCC[C@@H](C)[C@H]1O",
+                                          "O[C@@H]1[C@H](C)CCC[C@@H]1C", "[C@@H]1(O)[C@H](C)CCC[C@@H]1C",
+                                          "O[C@H]1[C@@H](C)CCC[C@H]1C"}, true},
+        {"dimethylcyclohexanol cis, hydroxyl anti", {"C[C@@H]1CCC[C@H](C)[C@H]1O", "C[C@H]1CCC[C@@H](C)[C@@H]1O",
+                                                     "O[C@H]1[C@H](C)CCC[C@@H]1C", "[C@H]1(O)[C@H](C)CCC[C@@H]1C",
+                                                     "O[C@@H]1[C@@H](C)CCC[C@H]1C"}, true},
+        {"dimethylcyclohexanol trans", {"C[C@@H]1CCC[C@@H](C)[C@H]1O", "C[C@@H]1CCC[C@@H](C)[C@@H]1O",
+                                        "O[C@H]1[C@H](C)CCC[C@H]1C", "[C@H]1(O)[C@H](C)CCC[C@H]1C",
+                                        "O[C@@H]1[C@H](C)CCC[C@H]1C"}, false},
+        {"dimethylcyclohexanol trans, mirror image", {"C[C@H]1CCC[C@H](C)[C@@H]1O", "C[C@H]1CCC[C@H](C)[C@H]1O",
+                                                      "O[C@H]1[C@@H](C)CCC[C@@H]1C", "[C@H]1(O)[C@@H](C)CCC[C@@H]1C",
+                                                      "O[C@@H]1[C@@H](C)CCC[C@@H]1C"}, false},
+        // Centres on both sides of a double bond: a meso form and a pair of
+        // enantiomers for each sense of the double bond.
+        {"hexenediol E meso", {"C[C@H](O)/C=C/[C@H](O)C", "C[C@@H](O)/C=C/[C@@H](O)C", "C[C@H](O)\\C=C\\[C@H](O)C",
+                               "O[C@@H](C)/C=C/[C@H](O)C", "C(=C/[C@H](O)C)\\[C@@H](O)C"}, true},
+        {"hexenediol E @ @@", {"C[C@H](O)/C=C/[C@@H](O)C", "O[C@@H](C)/C=C/[C@@H](O)C", "C[C@H](O)\\C=C\\[C@@H](O)C",
+                               "C(=C/[C@@H](O)C)\\[C@@H](O)C", "C[C@H](O)/C=C/[C@H](C)O"}, true},
+        {"hexenediol E @@ @", {"C[C@@H](O)/C=C/[C@H](O)C", "O[C@H](C)/C=C/[C@H](O)C", "C[C@@H](O)\\C=C\\[C@H](O)C",
+                               "C(=C/[C@H](O)C)\\[C@H](O)C", "C[C@@H](O)/C=C/[C@@H](C)O"}, true},
+        {"hexenediol Z meso", {"C[C@H](O)/C=C\\[C@H](O)C", "C[C@@H](O)/C=C\\[C@@H](O)C", "C[C@H](O)\\C=C/[C@H](O)C",
+                               "O[C@@H](C)/C=C\\[C@H](O)C", "C(=C\\[C@H](O)C)\\[C@@H](O)C"}, true},
+        {"hexenediol Z @ @@", {"C[C@H](O)/C=C\\[C@@H](O)C", "O[C@@H](C)/C=C\\[C@@H](O)C", "C[C@H](O)\\C=C/[C@@H](O)C",
+                               "C(=C\\[C@@H](O)C)\\[C@@H](O)C", "C[C@H](O)/C=C\\[C@H](C)O"}, true},
+        {"hexenediol Z @@ @", {"C[C@@H](O)/C=C\\[C@H](O)C", "O[C@H](C)/C=C\\[C@H](O)C", "C[C@@H](O)\\C=C/[C@H](O)C",
+                               "C(=C\\[C@H](O)C)\\[C@H](O)C", "C[C@@H](O)/C=C\\[C@@H](C)O"}, true},
+        // Ring double bonds: cis by force in six atoms, either sense in eight; a
+        // mark on a bond shared with an exocyclic double bond.
+        {"methylbenzoquinone", {"CC1=CC(=O)C=CC1=O", "O=C1C=CC(=O)C(C)=C1", "C/C1=C/C(=O)C=CC1=O",
+                                "CC1=CC(=O)/C=C\\C1=O"}, true},
+        {"trans-cyclooctene", {"C1CCC/C=C/CC1", "C1CCC\\C=C\\CC1", "C1CC/C=C/CCC1", "C1CCCCC/C=C/1"}, true},
+        {"cis-cyclooctene", {"C1CCC/C=C\\CC1", "C1CCC\\C=C/CC1", "C1CC\\C=C/CCC1", "C1CCCCC/C=C\\1"}, true},
+        {"ethylidenecyclopentene E", {"C/C=C1/C=CCC1", "C/C=C1\\CCC=C1", "C\\C=C1\\C=CCC1"}, true},
+        {"ethylidenecyclopentene Z", {"C/C=C1\\C=CCC1", "C/C=C1/CCC=C1", "C\\C=C1/C=CCC1"}, true},
+        // Sulfoxides: a centre with a lone pair and a double bond to oxygen.
+        {"sulfoxide @@", {"C[S@@](=O)CCCl", "O=[S@](C)CCCl", "ClCC[S@@](C)=O", "ClCC[S@](=O)C", "[S@](C)(=O)CCCl"}, true},
+        {"sulfoxide @", {"C[S@](=O)CCCl", "O=[S@@](C)CCCl", "ClCC[S@](C)=O", "ClCC[S@@](=O)C", "[S@@](C)(=O)CCCl"}, true},
+    };
+}
+
+TEST(SmilesStereoText, EverySpellingOfAStereoisomerGivesOneText)
+{
+    const std::vector<Isomer> table = isomerTable();
+    std::vector<std::string> texts;
+    for (const Isomer& iso : table) {
+        SCOPED_TRACE(iso.name);
+        const std::string text = standard(iso.spellings.front());
+        ASSERT_FALSE(text.empty()) << iso.spellings.front();
+        for (const std::string& s : iso.spellings) EXPECT_EQ(standard(s), text) << s;
+        if (iso.fullySpecified) {
+            EXPECT_FALSE(hasUnknownSense(text)) << text;
+        }
+        // Write, read, write: the text stays.
+        EXPECT_EQ(dialect(text), text);
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_NE(texts[i], texts[j]) << table[i].name << " and " << table[j].name << ": " << texts[i];
+}
+
+}  // namespace
