@@ -297,8 +297,6 @@ void buildStep(dm_SymmetryGroupType sym, int step, int& nVec, double (*vec)[3], 
 
 // --- substituent vectors of an atom -----------------------------------------------------------
 
-bool isHydrogenNode(db_Atom* atom) { return dm_tAtomIsThisElem(atom, db_ElemH) != 0; }
-
 int atomicNumberOf(const db_Atom* atom) { return atom->elem() ? atom->elem()->atomicNumber() : 0; }
 
 // d = to - from; false when the points are coincident or not finite.
@@ -346,7 +344,7 @@ short dm_computeAtomSubstituentUnitVectors(db_Atom* atom, db_Geom* geom, double 
     double d[3];
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* n = db_oOtherAtomBond(b, atom);
-        if (!n || isHydrogenNode(n)) continue;
+        if (!n || du_tAtomIsHydrogen(n)) continue;
         if (nVec >= kMaxVec) return 0;  // a seventh heavy neighbour: no room
         if (!difference(db_f2ConfNodePoint(geom, n), p0, d)) return 0;
         dm_normalizeNonZeroVector(d);

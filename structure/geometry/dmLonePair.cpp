@@ -27,8 +27,6 @@ inline void fromTo(const ku_Point* from, const ku_Point* to, double* d)
     d[2] = to->z - from->z;
 }
 
-bool isHydrogen(const db_Atom* atom) { return atom && atom->elem() && atom->elem()->type() == db_ElemH; }
-
 // Sets p to centre + length x d when the result is finite.
 void putAlong(ku_Point* p, const ku_Point& centre, double length, const double* d)
 {
@@ -92,7 +90,7 @@ db_Atom* findHydrogenNearestDirection(db_Geom* geom, db_Atom* atom, const ku_Poi
     double u[3];
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* h = db_oOtherAtomBond(b, atom);
-        if (!isHydrogen(h)) continue;
+        if (!h || !du_tAtomIsHydrogen(h)) continue;
         fromTo(c, db_f2ConfNodePoint(geom, h), u);
         dm_normalizeVector(u);
         const double a = ku_vecAngle3(dP, u);
@@ -307,7 +305,7 @@ void dm_shiftHydrogenToLonePairType(db_Geom* geom, db_Atom* atom, dm_LonePairTyp
     double bestAngle = 2.0 * kPi;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* h = db_oOtherAtomBond(b, atom);
-        if (!isHydrogen(h)) continue;
+        if (!h || !du_tAtomIsHydrogen(h)) continue;
         double u[3];
         fromTo(&c, db_f2ConfNodePoint(geom, h), u);
         const double a = ku_vecAngle3(u, dir);

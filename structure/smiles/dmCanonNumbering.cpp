@@ -10,8 +10,6 @@
 
 namespace {
 
-inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
-
 }  // namespace
 
 void generateCanonVector(db_Frag* frag, int n, ku_VecT<int>& canon)
@@ -42,7 +40,7 @@ void generateCanonVector(db_Frag* frag, int n, ku_VecT<int>& canon)
         if (!a) ku_err::ku_assertFail("dmdbdx::generateCanonVector: Null atom.");
         for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
             db_Atom* o = db_oOtherAtomBond(b, a);
-            if (o && isHydrogen(o)) put(o->index());
+            if (o && du_tAtomIsHydrogen(o)) put(o->index());
         }
     }
     // Hydrogen atoms bonded to no heavy atom come after the heavy atoms in the

@@ -261,8 +261,6 @@ BondTypeCounts bondTypeCounts(const db_Atom* atom)
     return n;
 }
 
-inline bool isHydrogen(const db_Atom* atom) { return du_tAtomIsHydrogen(atom) != 0; }
-
 // H1 on the atom's current valence.
 short fixValenceByCharge(db_Atom* atom, short allowNegative)
 {
@@ -574,7 +572,7 @@ int dm_sAtomBoundHydrogen(db_Atom* atom, int& bondCount)
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         ++bondCount;
         db_Atom* n = db_oOtherAtomBond(b, atom);
-        if (n && isHydrogen(n)) ++h;
+        if (n && du_tAtomIsHydrogen(n)) ++h;
     }
     return h;
 }
@@ -590,7 +588,7 @@ db_Atom* dm_gAtomFirstHydrogen(db_Atom* atom)
     needAtom(atom, "dm_gAtomFirstHydrogen: Null Atom!\n");
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* n = db_oOtherAtomBond(b, atom);
-        if (n && isHydrogen(n)) return n;
+        if (n && du_tAtomIsHydrogen(n)) return n;
     }
     return nullptr;
 }
@@ -605,7 +603,7 @@ db_Atom* dm_nearestHydrogen(db_ConfInst* inst, db_Atom* atom, ku_Point* point)
     double bestD2 = 0.0;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* n = db_oOtherAtomBond(b, atom);
-        if (!n || !isHydrogen(n)) continue;
+        if (!n || !du_tAtomIsHydrogen(n)) continue;
         const ku_Point* p = db_f2ConfNodePoint(conf, n);
         const double dx = p->x - point->x, dy = p->y - point->y, dz = p->z - point->z;
         const double d2 = dx * dx + dy * dy + dz * dz;
@@ -620,7 +618,7 @@ db_Atom* dm_nearestHydrogen(db_ConfInst* inst, db_Atom* atom, ku_Point* point)
 short dm_HydrogenIsImportant(db_Atom* atom)
 {
     needAtom(atom, "dm_HydrogenIsImportant: Null Atom!\n");
-    if (!isHydrogen(atom) || du_sAtomBond(atom) != 1) return 0;
+    if (!du_tAtomIsHydrogen(atom) || du_sAtomBond(atom) != 1) return 0;
     db_Atom* p = db_oOtherAtomBond(atom->firstBond(), atom);
     if (!p) return 0;
     if (elemTypeOf(p) != 6 || p->charge() != 0) return 1;
@@ -647,7 +645,7 @@ void dm_setImportantHydrogenOn(db_ConfInst* inst, db_Atom* atom)
         for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) du_setConfInstHydrogenBondOn(inst, b);
         return;
     }
-    if (!isHydrogen(atom) || !layout) return;
+    if (!du_tAtomIsHydrogen(atom) || !layout) return;
     int value = 0;
     if (du_findVisObjOnOffValue(inst, db_VisPropHydrogenDisplayName, value) && value == 0) {
         du_rConfInstNodeAtomStyle(inst, atom, db_VisPropAtomStyleName, 3);
@@ -895,7 +893,7 @@ short dm_tAtomProjectedPointsRotatable(db_Atom* atom)
     int nHeavy = 0;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* n = db_oOtherAtomBond(b, atom);
-        if (n && !isHydrogen(n)) {
+        if (n && !du_tAtomIsHydrogen(n)) {
             heavy = n;
             ++nHeavy;
         }
