@@ -90,8 +90,9 @@ short dm_tCompoundIsValid(db_Compound* compound);
 // further part in the order of their first atoms, then a null entry. A fragment
 // without atoms, or a connected one, is its only piece. Every piece keeps every
 // geometry and layout of the input (in list order, with names, marks, centres,
-// energies and CIP records) for its atoms. New pieces belong to no compound: the
-// caller owns them. "dm_tSplitDisconnectedFrag: null Frag!",
+// energies, CIP records and bond styles) for its atoms, and the groups that hold
+// any of them (a group whose members all went elsewhere leaves the piece). New
+// pieces belong to no compound: the caller owns them. "dm_tSplitDisconnectedFrag: null Frag!",
 // "dm_tSplitDisconnectedFrag: query passed!!\n".
 void dm_tSplitDisconnectedFrag(db_Frag* frag, ku_VecT<db_Frag*>& parts);
 

@@ -97,10 +97,10 @@ int freeCapacity(const db_Atom* atom)
     return atom->valence() + atom->charge() - used;
 }
 
-// A new fragment with the atoms of src that do not carry `bit`, their bonds, and
+// A new fragment with the atoms of src that do not carry `bit`, their bonds,
 // every conformation of src's list (kind, name, marks, centre, energy, CIP records
-// and bond styles) restricted to them; the fragment's own geometry and layout
-// follow. The caller owns it.
+// and bond styles) and the groups, restricted to them; the fragment's own
+// geometry and layout follow. The caller owns it.
 db_Frag* copyUnmarkedAtoms(db_Frag* src, db_UBit bit)
 {
     db_Frag* dst = db_cFrag();
@@ -173,6 +173,28 @@ db_Frag* copyUnmarkedAtoms(db_Frag* src, db_UBit bit)
         }
         dst->setOwnGeom(ownGeom);
         dst->setOwnFlat(ownFlat);
+
+        // Groups in group order, with the members that came along; a group none
+        // of whose members came along is not copied.
+        for (int gi = 0; gi < src->groupsSize(); ++gi) {
+            db_Group* g = src->group(gi);
+            db_Group* ng = nullptr;
+            auto target = [&]() {
+                if (!ng) {
+                    const db_Substit* sub = db_vGroupSubstit(g);
+                    ng = sub ? new db_Substit(dst, g->elem(), sub->type(), sub->name()) : new db_Group(dst, g->elem());
+                }
+                return ng;
+            };
+            for (int m = 0; m < g->nodeMembsSize(); ++m) {
+                int i = nodeMap[static_cast<size_t>(g->nodeMemb(m)->node()->index())];
+                if (i >= 0) target()->addNode(dst->node(i));
+            }
+            for (int m = 0; m < g->edgeMembsSize(); ++m) {
+                int i = edgeMap[static_cast<size_t>(g->edgeMemb(m)->edge()->index())];
+                if (i >= 0) target()->addEdge(dst->edge(i));
+            }
+        }
     } catch (...) {
         du_deleteFrag(dst);
         throw;
@@ -180,14 +202,22 @@ db_Frag* copyUnmarkedAtoms(db_Frag* src, db_UBit bit)
     return dst;
 }
 
+bool hasMembers(const db_Group* g) { return g->nodeMembsSize() > 0 || g->edgeMembsSize() > 0 || g->childMembsSize() > 0; }
+
 // Deletes every atom that does not carry `bit`, from the last node index down
-// (du_deleteAtom takes its bonds first).
+// (du_deleteAtom takes its bonds first). A group left without members by the
+// deletions (its members went to another piece) is deleted too.
 void dmi_deleteUnmarkedAtoms(db_Frag* frag, db_UBit bit)
 {
+    std::vector<db_Group*> populated;
+    for (int i = 0; i < frag->groupsSize(); ++i)
+        if (hasMembers(frag->group(i))) populated.push_back(frag->group(i));
     for (int i = frag->nodesSize() - 1; i >= 0; --i) {
         db_Atom* a = db_vNodeAtom(frag->node(i));
         if (a && !a->isBitSet(bit)) du_deleteAtom(a);
     }
+    for (db_Group* g : populated)
+        if (!hasMembers(g)) du_deleteGroup(g);
 }
 
 bool isAromaticGroup(const db_Group* g)

@@ -176,6 +176,13 @@ TEST(FragSplit, ThreePartsGiveTheReducedInputTwoNewFragmentsAndANullEntry)
     for (int i = 0; i < 4; ++i) *db_f2ConfNodePoint(flat, f->node(i)) = ku_Point(10.0 * i, 1.0, 0.0);
     du_r2ConfEdgeBondStyle(flat, f.bond(0), db_BondStyleWedge12);
     g1->setCipChirality(3, db_ChiralityR);
+    // A group over the first part and the oxygen; a substituent group of the nitrogen.
+    db_Group* spread = new db_Group(f.get(), nullptr);
+    spread->addNode(f->node(2));
+    spread->addNode(f->node(1));
+    spread->addEdge(f->edge(0));
+    db_Substit* amino = new db_Substit(f.get(), nullptr, 2, "N");
+    amino->addNode(f->node(3));
 
     ku_VecT<db_Frag*> parts;
     dm_tSplitDisconnectedFrag(f.get(), parts);
@@ -216,6 +223,18 @@ TEST(FragSplit, ThreePartsGiveTheReducedInputTwoNewFragmentsAndANullEntry)
     EXPECT_EQ(du_g2ConfEdgeBondStyle(f->lastConf(), f.bond(0)), db_BondStyleWedge12);
     EXPECT_EQ(third->firstConf()->cipChirality(0), db_ChiralityR);
     EXPECT_EQ(dm_FragIsValid(f.get()), 1);
+
+    // Groups follow their members; one without members in a piece is not copied.
+    ASSERT_EQ(second->groupsSize(), 1);
+    EXPECT_EQ(second->group(0)->nodeMembsSize(), 1);
+    EXPECT_EQ(second->group(0)->edgeMembsSize(), 0);
+    ASSERT_EQ(third->groupsSize(), 1);
+    db_Substit* copied = db_vGroupSubstit(third->group(0));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->type(), 2);
+    EXPECT_EQ(copied->name(), ku_str("N"));
+    EXPECT_EQ(spread->nodeMembsSize(), 1);
+    EXPECT_EQ(spread->edgeMembsSize(), 1);
 }
 
 TEST(FragSplit, ConnectedAndEmptyFragmentsAreTheirOnlyPiece)
