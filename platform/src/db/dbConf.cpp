@@ -13,6 +13,7 @@ db_Conf::db_Conf(db_ObjKind kind, db_Frag* owner) : db_Obj(kind)
 
 db_Conf::~db_Conf()
 {
+    dropChemProps();
     // Instances go with the conformation.
     std::vector<db_ConfInst*> insts;
     insts.swap(insts_);

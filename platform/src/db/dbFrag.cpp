@@ -97,11 +97,13 @@ void db_Frag::addEdge(db_Edge* edge, int index)
 }
 
 // Display properties of a node or edge leaving the fragment go from every
-// instance of every conformation.
+// instance of every conformation, and its chemical properties from every conformation.
 void db_Frag::forgetVisProps(const db_Obj* obj)
 {
-    for (db_Conf* c : owned_)
+    for (db_Conf* c : owned_) {
+        if (!c->chemProps().empty()) c->forgetChemProps(obj);
         for (db_ConfInst* inst = c->firstConfInst(); inst; inst = c->nextConfInst(inst)) inst->forgetVisProps(obj);
+    }
 }
 
 db_Node* db_Frag::removeNode(int index)

@@ -22,6 +22,7 @@
 class db_Frag;
 class db_ConfInst;
 class db_VisProp;
+class db_ChemProp;
 
 // An atom's CIP chirality in one conformation.
 enum db_ChemPropChirality : unsigned char {
@@ -98,6 +99,13 @@ public:
     void setCipChirality(int nodeIndex, db_ChemPropChirality code);
     void clearCipRecords() { cip_.clear(); }
 
+    // Chemical properties of the nodes and edges (zym/db/dbChemProp.h), owned, in
+    // the order they were attached.
+    std::vector<db_ChemProp*>& chemProps() { return chemProps_; }
+    const std::vector<db_ChemProp*>& chemProps() const { return chemProps_; }
+    // Deletes every chemical property held for the object.
+    void forgetChemProps(const db_Obj* obj);
+
 protected:
     db_Conf(db_ObjKind kind, db_Frag* owner);
 
@@ -110,6 +118,7 @@ private:
     void adoptBy(db_Frag* owner);
     void insertPoint(int nodeIndex);
     void erasePoint(int nodeIndex);
+    void dropChemProps();
     void reservePoints(int count);
     ku_Point* newPoint();
 
@@ -131,6 +140,7 @@ private:
 
     std::vector<unsigned char> cip_;                    // empty, or one code per node
     std::vector<db_ConfInst*> insts_;
+    std::vector<db_ChemProp*> chemProps_;
 };
 
 // A 3D geometry with its absolute energy (J/mol).

@@ -31,6 +31,12 @@ enum db_VisPropBondStyle {
     db_BondStyleShaded = 14
 };
 
+// Display sizes of the data model (pm): a carbon drawn as a spot, the thickness
+// of a tube (bond) and the smallest size anything is drawn with.
+constexpr double db_SPOT_SIZE = 12.0;
+constexpr double db_TUBE_SIZE = 20.0;
+constexpr double db_MIN_SIZE = 2.0;
+
 // Standard styles of a group.
 enum db_VisPropStdStyle { db_StdStyleTopological = 0, db_StdStyleSymbolic = 3 };
 
