@@ -75,7 +75,7 @@ FragPtr smilesWithGeometry(const std::string& smiles)
 {
     ku_str text(smiles.c_str());
     short pos = 0;
-    FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    FragPtr f(dm_parseSmiles(text, &pos, dm_AddHAll | dm_StereoNoBitch, nullptr, nullptr, nullptr, 1));
     if (!f) ku_errFail("zt::smilesWithGeometry: the reader refused the text");
     db_Geom* geom = du_caFragGeom(f.get(), nullptr);
     walkGeometry(f.get(), geom, f.atom(0));

@@ -27,8 +27,8 @@ void walkGeometry(db_Frag* frag, db_Conf* conf, db_Atom* root);
 void placeTetrahedron(db_Conf* conf, db_Atom* centre, db_Atom* away, db_Atom* a, db_Atom* b, db_Atom* c,
                       double length = 150.0);
 
-// The molecule read from SMILES with every hydrogen as an atom (stereo marks
-// ignored) and a new 3D geometry (the fragment's own) from the walk rooted at
+// The molecule read from SMILES with every hydrogen as an atom (write no stereo
+// marks: the geometry does not follow them) and a new 3D geometry (the fragment's own) from the walk rooted at
 // node 0. A text the reader refuses raises PROTECTEXCEPTION.
 FragPtr smilesWithGeometry(const std::string& smiles);
 
