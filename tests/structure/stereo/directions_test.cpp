@@ -8,6 +8,8 @@
 
 #include "dmBondDirections.h"
 #include "dmRingBonds.h"
+#include "dmSmiles.h"
+#include "query.h"
 #include "messages.h"
 #include "stereoTestSupport.h"
 #include "stops.h"
@@ -61,6 +63,49 @@ TEST(BondDirections, CentreCodesAndTheirMirrorImage)
         int expected = codes[k] == U ? D : codes[k] == D ? U : codes[k];
         EXPECT_EQ(mirrored[k], expected) << k;
     }
+}
+
+TEST(BondDirections, TwoAtomOrdersOfOneMoleculeGiveOneText)
+{
+    // The same R centre with its atoms listed in two orders: the codes follow the
+    // canonical order, so the canonical texts agree; the mirror image differs.
+    auto build = [](const std::string& atoms) {
+        zt::FragSpec s;
+        s.atoms(atoms);
+        for (int i = 1; i < 5; ++i) s.bond(0, i);
+        zt::FragPtr f = s.build();
+        db_Geom* g = du_caFragGeom(f.get(), nullptr);
+        auto find = [&](const char* symbol) { return stt::neighbour(f.atom(0), symbol); };
+        zt::placeTetrahedron(g, f.atom(0), find("H"), find("Br"), find("Cl"), find("F"));
+        markCentre(f.atom(0));
+        return f;
+    };
+    auto text = [](db_Frag* f) {
+        dm_setBondDirectionFlags(f, f->ownGeom(), 0);
+        ku_str smiles;
+        dm_generateCanonSmiles(f, smiles);
+        return std::string(smiles.c_str());
+    };
+    zt::FragPtr one = build("C H F Cl Br"), other = build("C Br Cl H F");
+    EXPECT_EQ(text(one.get()), text(other.get()));
+    zt::mirrorZ(other->ownGeom());
+    EXPECT_NE(text(one.get()), text(other.get()));
+}
+
+TEST(BondDirections, QueryFragmentsUseNodeOrder)
+{
+    // Positions are the node indices: H (node 1) SOUTH, F (node 2) NORTH; H, F and
+    // Cl seen from the centre turn negatively, so Cl is DOWN and Br UP.
+    zt::QueryPtr qp;
+    db_Atom* c = du_addAtom(qp.q, du_getElem(6));
+    db_Atom* nb[4] = {du_addAtom(qp.q, du_getElem(1)), du_addAtom(qp.q, du_getElem(9)), du_addAtom(qp.q, du_getElem(17)),
+                      du_addAtom(qp.q, du_getElem(35))};
+    for (db_Atom* a : nb) du_addBond(qp.q, c, a);
+    db_Geom* g = du_caFragGeom(qp.q, nullptr);
+    zt::placeTetrahedron(g, c, nb[0], nb[3], nb[2], nb[1]);
+    markCentre(c);
+    dm_setBondDirectionFlags(qp.q, g, 0);
+    EXPECT_EQ(centreCodes(qp.q), (std::vector<int>{S, N, D, U}));
 }
 
 TEST(BondDirections, CentresThatGetNoCodes)
