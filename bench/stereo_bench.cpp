@@ -2,8 +2,9 @@
 // clearing the conformation's records) and the direction codes of every centre and
 // double bond (dm_setBondDirectionFlags):
 //  - enalapril (55 atoms with its hydrogens, three stereo centres), per molecule;
-//  - chains of halogenated stereo centres from 50 to 5,000 atoms, per atom (the
-//    cost per atom should not grow with the chain).
+//  - chains of halogenated stereo centres from 50 to 5,000 atoms, per atom, with
+//    and without the direction codes (the cost per atom of the R/S determination
+//    should not grow with the chain).
 #include <benchmark/benchmark.h>
 
 #include "dmBondDirections.h"
@@ -25,13 +26,13 @@ void prepare(db_Frag* f)
     dm_findStereoCenters(f, 0);
 }
 
-void stereoFromGeometry(benchmark::State& state, db_Frag* f)
+void stereoFromGeometry(benchmark::State& state, db_Frag* f, bool directions = true)
 {
     db_Geom* g = f->ownGeom();
     for (auto _ : state) {
         dm_clearConfChirality(g);
         dm_setGeomChirality(g);
-        dm_setBondDirectionFlags(f, g, 0);
+        if (directions) dm_setBondDirectionFlags(f, g, 0);
         benchmark::ClobberMemory();
     }
     int determined = 0;
@@ -48,16 +49,21 @@ void BM_StereoEnalapril(benchmark::State& state)
 }
 BENCHMARK(BM_StereoEnalapril);
 
-void BM_StereoHalogenChain(benchmark::State& state)
+void halogenChain(benchmark::State& state, bool directions)
 {
     zt::FragPtr f = zt::halogenChain(static_cast<int>(state.range(0)));
     prepare(f.get());
-    stereoFromGeometry(state, f.get());
+    stereoFromGeometry(state, f.get(), directions);
     state.counters["per_atom"] = benchmark::Counter(static_cast<double>(du_sFragAtom(f.get())),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
+
+void BM_StereoHalogenChain(benchmark::State& state) { halogenChain(state, true); }
+// R/S alone, without the direction codes (whose canonical order is the larger share).
+void BM_GeomChiralityHalogenChain(benchmark::State& state) { halogenChain(state, false); }
 // 16 to 1,666 carbons: 50 to 5,000 atoms.
 BENCHMARK(BM_StereoHalogenChain)->Arg(16)->Arg(53)->Arg(166)->Arg(533)->Arg(1666);
+BENCHMARK(BM_GeomChiralityHalogenChain)->Arg(16)->Arg(53)->Arg(166)->Arg(533)->Arg(1666);
 
 }  // namespace
