@@ -58,6 +58,8 @@ constexpr int di_MAX_BRANCHES = 6;
 // is determined, ranked[p - 1] receives the neighbour of priority p. The caller
 // clears both bits on the whole fragment first; they are left cleared. root is
 // scratch storage of the caller; its child arrays are released before return.
+// A null centre (or one of no fragment) and a null conformation are the
+// assertions "di_setAtomChirality : null centre!!\n" and "... : null conf!!\n".
 int di_setAtomChirality(db_Atom* centre, db_Conf* conf, db_UBit atomBit, db_UBit bondBit,
                         db_Atom* ranked[di_MAX_BRANCHES], linkData& root, int subrule);
 

@@ -29,12 +29,14 @@ void dmi_sendDistortedChiralCenter(db_Atom* atom);
 // 1 when the atom has at least four bonds and its first four neighbours are not
 // arranged around it as in a tetrahedron in the geometry, else 0. A hydrogen
 // neighbour (the last one met), else the first neighbour over a bond outside
-// rings, is examined last.
+// rings, is examined last. Null arguments are the assertions
+// "dm_tAtomGeomDistorted : null atom!!\n" and "... : null geom!!\n".
 short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom);
 // The geometric core: 1 unless each of the planes through the centre and the
 // neighbour pairs (0,1), (1,2), (2,3) separates the other two strictly.
 short dmi_tTetrahedronDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>& points);
-// 1 when any atom of the fragment (stereo centre or not) is distorted in the geometry.
+// 1 when any atom of the fragment (stereo centre or not) is distorted in the
+// geometry. "dm_tFragGeomDistorted : null frag!!\n" for a null fragment.
 short dm_tFragGeomDistorted(db_Frag* frag, db_Geom* geom);
 // Deletes every geometry that distorts a stereo centre of four bonds whose
 // chirality is not marked unknown, with "DMClearDistortedCenter" for each;

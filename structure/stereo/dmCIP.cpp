@@ -395,6 +395,8 @@ void di_assignFinalPriorities(linkArray* branches, int n)
 int di_setAtomChirality(db_Atom* centre, db_Conf* conf, db_UBit atomBit, db_UBit bondBit,
                         db_Atom* ranked[di_MAX_BRANCHES], linkData& root, int subrule)
 {
+    if (!centre || !centre->frag()) ku_err::ku_assertFail("di_setAtomChirality : null centre!!\n");
+    if (!conf) ku_err::ku_assertFail("di_setAtomChirality : null conf!!\n");
     db_Frag* frag = centre->frag();
     int n = du_sAtomBond(centre);
     // Six branch records bound the ranking; three neighbours are the fewest that

@@ -52,6 +52,8 @@ short dmi_tTetrahedronDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>
 
 short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom)
 {
+    if (!atom) ku_err::ku_assertFail("dm_tAtomGeomDistorted : null atom!!\n");
+    if (!geom) ku_err::ku_assertFail("dm_tAtomGeomDistorted : null geom!!\n");
     static ku_VecT<ku_Point*> points(4);
     points.clear();
     int last = -1;
@@ -71,6 +73,7 @@ short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom)
 
 short dm_tFragGeomDistorted(db_Frag* frag, db_Geom* geom)
 {
+    if (!frag) ku_err::ku_assertFail("dm_tFragGeomDistorted : null frag!!\n");
     for (db_Atom* atom = frag->firstAtom(); atom; atom = frag->nextAtom(atom))
         if (dm_tAtomGeomDistorted(atom, geom)) return 1;
     return 0;

@@ -192,6 +192,18 @@ TEST(CipRanking, UndeterminedCentres)
     EXPECT_EQ(rank(flat.get(), flat.atom(0)).sense, 1);
 }
 
+TEST(CipRanking, NullArguments)
+{
+    zt::FragPtr f = star("C H F Cl Br");
+    db_Atom* ranked[di_MAX_BRANCHES] = {};
+    linkData root;
+    db_Atom loose;
+    EXPECT_EQ(zt::stopText([&] { di_setAtomChirality(&loose, f->ownGeom(), 1, 2, ranked, root, 1); }),
+              "di_setAtomChirality : null centre!!\n");
+    EXPECT_EQ(zt::stopText([&] { di_setAtomChirality(f.atom(0), nullptr, 1, 2, ranked, root, 1); }),
+              "di_setAtomChirality : null conf!!\n");
+}
+
 TEST(CipRanking, TieThroughElevenSpheresIsUndetermined)
 {
     // CHF with two identical 14-carbon chains: no sphere separates them.

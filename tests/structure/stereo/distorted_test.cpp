@@ -145,6 +145,10 @@ TEST(DistortedCentre, NullFragments)
     EXPECT_EQ(zt::stopText([] { dm_clearDistortedGeoms(nullptr); }), "dm_clearDistortedGeoms: null frag!!\n");
     EXPECT_EQ(zt::stopText([] { dm_tGeomsAreInconsistent(nullptr); }), "dm_tGeomsAreInconsistent: null frag!!\n");
     EXPECT_EQ(zt::stopText([] { dm_cleanFragChirality(nullptr); }), "dm_cleanFragChirality : null frag!!\n");
+    zt::FragPtr f = centreWithGeoms(1);
+    EXPECT_EQ(zt::stopText([&] { dm_tAtomGeomDistorted(nullptr, f->ownGeom()); }), "dm_tAtomGeomDistorted : null atom!!\n");
+    EXPECT_EQ(zt::stopText([&] { dm_tAtomGeomDistorted(f.atom(0), nullptr); }), "dm_tAtomGeomDistorted : null geom!!\n");
+    EXPECT_EQ(zt::stopText([&] { dm_tFragGeomDistorted(nullptr, f->ownGeom()); }), "dm_tFragGeomDistorted : null frag!!\n");
 }
 
 }  // namespace
