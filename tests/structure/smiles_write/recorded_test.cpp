@@ -3,7 +3,8 @@
 // the drug set, and symmetric cages, long chains, big rings, polymers, graphs with
 // many ties, several components and stereo-marked molecules. Every molecule is
 // read as written and its canonical text read back, so each is ranked in two atom
-// orders. A faster ranking engine must reproduce every figure exactly.
+// orders, and a copy with its nodes shuffled is ranked in a third. A faster
+// ranking engine must reproduce every figure exactly.
 //
 // With ZYM_CANON_RECORD=<file> set, the test writes the record to that file instead
 // of checking it (how the shipped record was made).
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +86,20 @@ std::vector<std::string> extraMolecules()
         "[CH3][CH2][OH]",
         "C1CC2CC1C1CCCC21",
         "C1C2CC3CC1C1CC3C21",
+        "c12c3c4c5c1c1c6c7c2c2c8c3c3c9c4c4c%10c5c5c1c1c6c6c%11c7c2c2c7c8c3c3c8c9c4c4c9c%10c5c5c1c1c6c6c%11c2c2c7c3"
+        "c3c8c4c4c9c5c1c1c6c2c3c41",                 // fullerene
+        "C(CCCC)(CCCC)(CCCC)CCCC",
+        "C(C(C)(C)C)(C(C)(C)C)(C(C)(C)C)C(C)(C)C",
+        "C1CCCCC1.C1CCCCC1.C1CCCCC1",
+        "C/C=C/c1ccc(/C=C/C)cc1",
+        "F/C=C/C1CCC(CC1)/C=C/F",
+        "C[C@H]1CC[C@@H](CC1)[C@H]1CC[C@@H](C)CC1",
+        "C[C@H]1CC[C@H](CC1)[C@H]1CC[C@@H](C)CC1",
+        "C1CC2(C1)CC1(C2)CC2(C1)CC2",
+        "OC1C(O)C(O)C(O)C(O)C1O",
+        "c1ccc2cc3ccccc3cc2c1",
+        "C1CCC2CCCCC2C1",
+        "[NH4+].[NH4+].[O-]S(=O)(=O)[O-]",
     };
     for (int n : {3, 4, 5, 8, 12, 30, 61, 100}) m.push_back(ring("C", n));
     for (int n : {1, 2, 3, 10, 101, 500, 1500}) m.push_back(repeat("C", n));
@@ -92,6 +108,11 @@ std::vector<std::string> extraMolecules()
     m.push_back("N" + repeat("[C@@H](C)C(=O)N", 20) + "[C@@H](C)C(=O)O");  // poly-L-alanine
     m.push_back("C" + repeat("C(C)", 50) + "C");                            // polypropylene
     m.push_back(repeat("c1ccc(cc1)", 12) + "C");                            // para-polyphenylene
+    m.push_back(repeat("c1ccc(cc1)", 40));
+    m.push_back(repeat("C1CCC(CC1)", 40));
+    m.push_back(repeat("C[C@H]1CC[C@@H](CC1)", 6) + "C");
+    m.push_back(ring("C", 200));
+    m.push_back(repeat("C1CCC2(CC1)", 8) + "C");
     m.push_back(repeat("C1CCC(CC1)", 10) + "O");                            // ring chain
     m.push_back("C" + repeat("/C=C/C", 15) + "C");                          // polyene
     m.push_back("C1CC2CC1C2");
@@ -142,6 +163,25 @@ std::string figuresOf(db_Frag* frag)
     return joined(swt::ranksOf(frag)) + "\t" + classes + "\t" + joined(centres);
 }
 
+// A copy of the fragment with its atoms in a shuffled order (atoms only).
+zt::FragPtr shuffledCopy(db_Frag* frag, unsigned seed)
+{
+    const int n = frag->nodesSize();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::mt19937 rng(seed);
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    ku_VecT<int> canon, inverse;
+    canon.setSize(n);
+    inverse.setSize(n);
+    for (int i = 0; i < n; ++i) canon.at(i) = order[static_cast<size_t>(i)];
+    generateInverseVector(canon, n, inverse);
+    zt::FragPtr copy(db_cFrag());
+    createCanonNodes(frag, copy.get(), n, canon);
+    attachCanonEdges(frag, copy.get(), n, canon, inverse);
+    return copy;
+}
+
 // The record line of one molecule: input, canonical text, figures as read, figures
 // of the canonical text read back, and the canonical text of that.
 std::string recordOf(const std::string& smiles)
@@ -157,7 +197,12 @@ std::string recordOf(const std::string& smiles)
     const std::string backFigures = figuresOf(back.get());
     ku_str again;
     dm_generateCanonSmiles(back.get(), again);
-    return smiles + "\t" + text + "\t" + figures + "\t" + backFigures + "\t" + again.c_str();
+    zt::FragPtr shuffled = shuffledCopy(frag.get(), static_cast<unsigned>(smiles.size()));
+    const std::string shuffledFigures = figuresOf(shuffled.get());
+    ku_str third;
+    dm_generateCanonSmiles(shuffled.get(), third);
+    return smiles + "\t" + text + "\t" + figures + "\t" + backFigures + "\t" + again.c_str() + "\t" + shuffledFigures + "\t" +
+           third.c_str();
 }
 
 class QuietMessages {
