@@ -14,16 +14,17 @@
 // centre or the sense of a marked double bond against the current ranks) followed by
 // the sorted (rank, bond code) pairs of its neighbours.
 //
-// The rounds work on classes, not on the whole pool: an atom's list can only change
-// when one of its neighbours changed class in the round before, and of the parts a
-// class splits into all but the largest count as changed (the atoms of the largest
-// part, left in place, tell nothing new: their counts into the class as a whole are
-// known). So a round costs what its changed atoms' neighbourhoods cost, every atom
-// changes class at most log2 n times, and refinement runs in about m log^2 n for m
-// bonds. During the rounds a class is known by the position of its first member in
-// the final order; comparing lists of those positions orders the parts exactly as
-// dense ranks would. The pointer array, dense ranks and the values the last round
-// leaves are written once, when refinement stops.
+// The plain rounds work on classes, not on the whole pool: an atom's list can only
+// change when one of its neighbours changed class in the round before, and of the
+// parts a class splits into all but the largest count as changed (the atoms of the
+// largest part, left in place, tell nothing new: their counts into the class as a
+// whole are known). So a plain round costs what its changed atoms' neighbourhoods
+// cost and every atom changes class at most log2 n times. During the rounds a class
+// is known by the position of its first member in the final order; comparing lists
+// of those positions orders the parts exactly as dense ranks would. An extended
+// round looks at every class. Each call that refines costs besides O(n) to take the
+// partition from the pointer array and to write back the pointer array, dense
+// ranks and the values the last round leaves.
 //
 // Only when that too leaves the partition unchanged is a tie broken: first every
 // member of the first tied class is singled out in turn and the partition refined;
