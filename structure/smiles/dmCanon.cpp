@@ -453,7 +453,7 @@ void dmi_CanonRanker::restoreLastValues()
         rankAt[static_cast<size_t>(i)] = r;
     }
     dm_CanonLabel* l = dm_canonLabels();
-    for (int k = 0; k < n_; ++k) l[k].rank = rankAt[static_cast<size_t>(cellStart_[static_cast<size_t>(cellOf_[static_cast<size_t>(k)])])];
+    for (int k = 0; k < n_; ++k) l[k].rank = rankAt[static_cast<size_t>(startOf(k))];
     // The values that round wrote against those ranks.
     for (int k = 0; k < n_; ++k) {
         dm_CanonLabel& r = l[k];
@@ -581,10 +581,13 @@ void dmi_CanonRanker::applySplits()
             // run; the kept part goes first.
             members_.clear();
             if (s.implicitPart >= 0)
-                for (int i = first; i < first + size; ++i)
-                    if (mark_[static_cast<size_t>(elem_[static_cast<size_t>(i)])] != mark) members_.push_back(elem_[static_cast<size_t>(i)]);
+                for (int i = first; i < first + size; ++i) {
+                    const int x = elem_[static_cast<size_t>(i)];
+                    if (mark_[static_cast<size_t>(x)] != mark) members_.push_back(x);
+                }
             int w = first;
-            for (int i = partBegin(keep); i < partBegin(keep) + partSize(keep); ++i) place(partMembers_[static_cast<size_t>(i)], w++);
+            for (int i = partBegin(keep); i < partBegin(keep) + partSize(keep); ++i)
+                place(partMembers_[static_cast<size_t>(i)], w++);
         }
         // Parts in order: starts in the final order, new classes for the moved ones.
         int start = oldStart;
@@ -646,7 +649,8 @@ bool dmi_CanonRanker::plainRound()
         while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
         const int size = cellSize_[static_cast<size_t>(cell)];
         if (size > 1) {
-            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i), touched_.begin() + static_cast<std::ptrdiff_t>(j));
+            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
+                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
             // One member the neighbours' changes did not reach stands for all such.
             int implicitMember = -1;
             if (static_cast<int>(j - i) < size) {
@@ -667,7 +671,7 @@ bool dmi_CanonRanker::plainRound()
                 int* key = keys_.data() + t * static_cast<size_t>(degree);
                 int len = 0;
                 for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
-                    const int v = cellStart_[static_cast<size_t>(cellOf_[static_cast<size_t>(adjNbr_[static_cast<size_t>(e)])])];
+                    const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
                     int at = len++;
                     while (at > 0 && key[at - 1] > v) {
                         key[at] = key[at - 1];
@@ -691,7 +695,7 @@ bool dmi_CanonRanker::extendedRound()
     lastSplit_.clear();
     moved_.clear();
     dm_CanonLabel* l = dm_canonLabels();
-    for (int k = 0; k < n_; ++k) l[k].rank = cellStart_[static_cast<size_t>(cellOf_[static_cast<size_t>(k)])] + 1;
+    for (int k = 0; k < n_; ++k) l[k].rank = startOf(k) + 1;
     stereoPending_ = false;
     stereoKeys_.resize(static_cast<size_t>(n_));
     for (int k = 0; k < n_; ++k) {

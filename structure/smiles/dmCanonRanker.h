@@ -119,6 +119,8 @@ private:
     };
 
     int nextMark();
+    // Start of the class of record k in the final order.
+    int startOf(int k) const { return cellStart_[static_cast<size_t>(cellOf_[static_cast<size_t>(k)])]; }
     static void insertPair(std::vector<int>& pairs, int rank, int code);
     void buildCells();
     void finishRefinement();
