@@ -1,6 +1,7 @@
 // Canonical ranking, symmetry classes, atom groups and stereo centres.
 #include "dmCanon.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <vector>
@@ -326,6 +327,8 @@ void dmi_CanonRanker::reset(int n)
     stereoContext_ = nullptr;
     stereoPending_ = false;
     newRank_.resize(static_cast<size_t>(n));
+    moved_.clear();
+    movedAll_ = false;
 }
 
 void dmi_CanonRanker::endAtoms()
@@ -360,6 +363,9 @@ void dmi_CanonRanker::endAtoms()
 int dmi_CanonRanker::start()
 {
     if (n_ == 0) return 0;
+    // The first round looks at every record.
+    moved_.clear();
+    movedAll_ = true;
     dm_CanonLabel** p = dm_canonLabelPtrs();
     ku_sort(p, n_, static_cast<int>(sizeof(dm_CanonLabel*)), dm_compareCanonLabels);
     p[0]->rank = 1;
@@ -367,110 +373,385 @@ int dmi_CanonRanker::start()
     return p[n_ - 1]->rank;
 }
 
-void dmi_CanonRanker::sortRuns()
+// --- refinement by classes ---------------------------------------------------------------
+
+int dmi_CanonRanker::nextMark()
+{
+    if (markNow_ == INT_MAX) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        markNow_ = 0;
+    }
+    return ++markNow_;
+}
+
+void dmi_CanonRanker::buildCells()
 {
     dm_CanonLabel** p = dm_canonLabelPtrs();
-    int i = 0;
-    while (i < n_) {
-        int j = i + 1;
-        while (j < n_ && p[j]->rank == p[i]->rank) ++j;
-        if (j - i >= 2) ku_sort(p + i, j - i, static_cast<int>(sizeof(dm_CanonLabel*)), dm_compareCanonLabels);
-        i = j;
+    const dm_CanonLabel* l = dm_canonLabels();
+    const size_t n = static_cast<size_t>(n_);
+    cellOf_.resize(n);
+    elem_.resize(n);
+    pos_.resize(n);
+    cellFirst_.resize(n);
+    cellSize_.resize(n);
+    cellStart_.resize(n);
+    if (mark_.size() != n) {
+        mark_.assign(n, 0);
+        markNow_ = 0;
+    }
+    cells_ = 0;
+    for (int i = 0; i < n_; ++i) {
+        if (i == 0 || p[i]->rank != p[i - 1]->rank) {
+            cellFirst_[static_cast<size_t>(cells_)] = i;
+            cellStart_[static_cast<size_t>(cells_)] = i;
+            cellSize_[static_cast<size_t>(cells_)] = 0;
+            ++cells_;
+        }
+        const int k = static_cast<int>(p[i] - l);
+        cellOf_[static_cast<size_t>(k)] = cells_ - 1;
+        elem_[static_cast<size_t>(i)] = k;
+        pos_[static_cast<size_t>(k)] = i;
+        ++cellSize_[static_cast<size_t>(cells_) - 1];
+    }
+    lastRound_ = 0;
+    lastSplit_.clear();
+}
+
+void dmi_CanonRanker::finishRefinement()
+{
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* l = dm_canonLabels();
+    // Classes by their start, members by descending pool position.
+    std::vector<int>& fill = candidates_;
+    fill.assign(static_cast<size_t>(cells_), 0);
+    for (int k = n_ - 1; k >= 0; --k) {
+        const size_t c = static_cast<size_t>(cellOf_[static_cast<size_t>(k)]);
+        p[cellStart_[c] + fill[c]++] = &l[k];
+    }
+    if (lastRound_ != 0) restoreLastValues();
+    int rank = 0;
+    for (int i = 0; i < n_; ++i) {
+        if (i == 0 || cellOf_[static_cast<size_t>(p[i] - l)] != cellOf_[static_cast<size_t>(p[i - 1] - l)]) ++rank;
+        p[i]->rank = rank;
     }
 }
 
-int dmi_CanonRanker::rerank()
+void dmi_CanonRanker::restoreLastValues()
 {
-    dm_CanonLabel** p = dm_canonLabelPtrs();
-    int counter = 1;
-    for (int i = 0; i < n_; ++i) {
-        newRank_[static_cast<size_t>(i)] = counter;
-        if (i + 1 < n_) {
-            const dm_CanonLabel* a = p[i];
-            const dm_CanonLabel* b = p[i + 1];
-            if (b->rank > a->rank || (b->rank == a->rank && compareValues(b, a) > 0)) ++counter;
+    // Dense ranks of the partition the last round started from: every class it
+    // split is one class again.
+    std::vector<int>& rankAt = keys_;
+    rankAt.assign(static_cast<size_t>(n_), 0);
+    for (int c = 0; c < cells_; ++c) rankAt[static_cast<size_t>(cellStart_[static_cast<size_t>(c)])] = 1;
+    for (size_t i = 0; i < lastSplit_.size(); i += 2) {
+        const int start = lastSplit_[i], size = lastSplit_[i + 1];
+        for (int j = start + 1; j < start + size; ++j) rankAt[static_cast<size_t>(j)] = 0;
+        rankAt[static_cast<size_t>(start)] = 1;
+    }
+    for (int i = 0, r = 0; i < n_; ++i) {
+        r += rankAt[static_cast<size_t>(i)];
+        rankAt[static_cast<size_t>(i)] = r;
+    }
+    dm_CanonLabel* l = dm_canonLabels();
+    for (int k = 0; k < n_; ++k) l[k].rank = rankAt[static_cast<size_t>(startOf(k))];
+    // The values that round wrote against those ranks.
+    for (int k = 0; k < n_; ++k) {
+        dm_CanonLabel& r = l[k];
+        r.count = 0;
+        const int begin = adjStart_[static_cast<size_t>(k)], end = adjStart_[static_cast<size_t>(k) + 1];
+        if (lastRound_ == 2) {
+            int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
+            if (key < 0) key = kStereoKeyUndefined;
+            r.addValue(key);
+        }
+        pairs_.clear();
+        for (int e = begin; e < end; ++e) {
+            const int rank = l[adjNbr_[static_cast<size_t>(e)]].rank;
+            if (lastRound_ == 2) {
+                insertPair(pairs_, rank, adjCode_[static_cast<size_t>(e)]);
+            } else {
+                size_t at = pairs_.size();
+                pairs_.push_back(rank);
+                while (at > 0 && pairs_[at - 1] > rank) {
+                    pairs_[at] = pairs_[at - 1];
+                    --at;
+                }
+                pairs_[at] = rank;
+            }
+        }
+        for (int v : pairs_) r.addValue(v);
+    }
+}
+
+void dmi_CanonRanker::insertPair(std::vector<int>& pairs, int rank, int code)
+{
+    size_t at = pairs.size();
+    pairs.push_back(rank);
+    pairs.push_back(code);
+    while (at >= 2 && (pairs[at - 2] > rank || (pairs[at - 2] == rank && pairs[at - 1] > code))) {
+        pairs[at] = pairs[at - 2];
+        pairs[at + 1] = pairs[at - 1];
+        at -= 2;
+    }
+    pairs[at] = rank;
+    pairs[at + 1] = code;
+}
+
+void dmi_CanonRanker::planSplit(int cell, int keyLength, int implicitMember)
+{
+    const int m = static_cast<int>(candidates_.size());
+    if (keyLength == 0 || m < 2) return;
+    const int* keys = keys_.data();
+    auto keyOf = [keys, keyLength](int i) { return keys + static_cast<size_t>(i) * static_cast<size_t>(keyLength); };
+    auto equal = [&](int a, int b) { return std::equal(keyOf(a), keyOf(a) + keyLength, keyOf(b)); };
+    order_.resize(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) order_[static_cast<size_t>(i)] = i;
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        return std::lexicographical_compare(keyOf(a), keyOf(a) + keyLength, keyOf(b), keyOf(b) + keyLength);
+    });
+    if (equal(order_.front(), order_.back())) return;
+    Split s;
+    s.cell = cell;
+    s.partsBegin = static_cast<int>(partEnd_.size());
+    s.membersBegin = static_cast<int>(partMembers_.size());
+    s.implicitPart = -1;
+    int explicitOutside = 0;
+    for (int i = 0; i < m; ++i) {
+        const int t = order_[static_cast<size_t>(i)];
+        if (i > 0 && !equal(t, order_[static_cast<size_t>(i) - 1])) partEnd_.push_back(static_cast<int>(partMembers_.size()));
+        const int part = static_cast<int>(partEnd_.size()) - s.partsBegin;
+        const int x = candidates_[static_cast<size_t>(t)];
+        if (x == implicitMember) s.implicitPart = part;
+        partMembers_.push_back(x);
+    }
+    partEnd_.push_back(static_cast<int>(partMembers_.size()));
+    s.partsEnd = static_cast<int>(partEnd_.size());
+    // The part of the members not looked at holds the members looked at that have
+    // its key; only the others are listed.
+    if (s.implicitPart >= 0) {
+        const int from = s.implicitPart == 0 ? s.membersBegin : partEnd_[static_cast<size_t>(s.partsBegin + s.implicitPart) - 1];
+        const int to = partEnd_[static_cast<size_t>(s.partsBegin + s.implicitPart)];
+        partMembers_.erase(partMembers_.begin() + from, partMembers_.begin() + to);
+        for (int j = s.partsBegin + s.implicitPart; j < s.partsEnd; ++j) partEnd_[static_cast<size_t>(j)] -= to - from;
+        explicitOutside = static_cast<int>(partMembers_.size()) - s.membersBegin;
+        s.implicitSize = cellSize_[static_cast<size_t>(cell)] - explicitOutside;
+    } else {
+        s.implicitSize = 0;
+    }
+    splits_.push_back(s);
+}
+
+void dmi_CanonRanker::applySplits()
+{
+    for (const Split& s : splits_) {
+        const size_t c = static_cast<size_t>(s.cell);
+        const int first = cellFirst_[c], size = cellSize_[c], oldStart = cellStart_[c];
+        lastSplit_.push_back(oldStart);
+        lastSplit_.push_back(size);
+        const int parts = s.partsEnd - s.partsBegin;
+        auto partBegin = [&](int j) { return j == 0 ? s.membersBegin : partEnd_[static_cast<size_t>(s.partsBegin + j) - 1]; };
+        auto partSize = [&](int j) {
+            return j == s.implicitPart ? s.implicitSize : partEnd_[static_cast<size_t>(s.partsBegin + j)] - partBegin(j);
+        };
+        // The largest part keeps the class; the others move.
+        int keep = 0;
+        for (int j = 1; j < parts; ++j)
+            if (partSize(j) > partSize(keep) || (partSize(j) == partSize(keep) && j == s.implicitPart)) keep = j;
+        const int mark = nextMark();
+        for (int i = s.membersBegin; i < partEnd_[static_cast<size_t>(s.partsEnd) - 1]; ++i)
+            mark_[static_cast<size_t>(partMembers_[static_cast<size_t>(i)])] = mark;
+        auto place = [&](int x, int at) {
+            elem_[static_cast<size_t>(at)] = x;
+            pos_[static_cast<size_t>(x)] = at;
+        };
+        int at = first + partSize(keep);
+        if (keep == s.implicitPart) {
+            // Listed members into the tail of the run, swapping with unlisted ones.
+            int j = at;
+            for (int i = s.membersBegin; i < partEnd_[static_cast<size_t>(s.partsEnd) - 1]; ++i) {
+                const int x = partMembers_[static_cast<size_t>(i)];
+                if (pos_[static_cast<size_t>(x)] >= at) continue;
+                while (mark_[static_cast<size_t>(elem_[static_cast<size_t>(j)])] == mark) ++j;
+                const int y = elem_[static_cast<size_t>(j)];
+                place(y, pos_[static_cast<size_t>(x)]);
+                place(x, j);
+            }
+        } else {
+            // The unlisted members (the implicit part, if any) are gathered from the
+            // run; the kept part goes first.
+            members_.clear();
+            if (s.implicitPart >= 0)
+                for (int i = first; i < first + size; ++i) {
+                    const int x = elem_[static_cast<size_t>(i)];
+                    if (mark_[static_cast<size_t>(x)] != mark) members_.push_back(x);
+                }
+            int w = first;
+            for (int i = partBegin(keep); i < partBegin(keep) + partSize(keep); ++i)
+                place(partMembers_[static_cast<size_t>(i)], w++);
+        }
+        // Parts in order: starts in the final order, new classes for the moved ones.
+        int start = oldStart;
+        for (int j = 0; j < parts; ++j) {
+            const int ps = partSize(j);
+            if (j == keep) {
+                cellStart_[c] = start;
+                cellSize_[c] = ps;
+            } else {
+                const size_t id = static_cast<size_t>(cells_++);
+                cellFirst_[id] = at;
+                cellSize_[id] = ps;
+                cellStart_[id] = start;
+                for (int i = 0; i < ps; ++i) {
+                    const int x = j == s.implicitPart ? members_[static_cast<size_t>(i)]
+                                                      : partMembers_[static_cast<size_t>(partBegin(j) + i)];
+                    place(x, at++);
+                    cellOf_[static_cast<size_t>(x)] = static_cast<int>(id);
+                    moved_.push_back(x);
+                }
+            }
+            start += ps;
         }
     }
-    for (int i = 0; i < n_; ++i) p[i]->rank = newRank_[static_cast<size_t>(i)];
-    return counter;
+    splits_.clear();
+    partEnd_.clear();
+    partMembers_.clear();
 }
 
-int dmi_CanonRanker::round(bool extended)
+bool dmi_CanonRanker::plainRound()
 {
-    dm_CanonLabel* l = dm_canonLabels();
-    dm_CanonLabel** p = dm_canonLabelPtrs();
-    for (int k = 0; k < n_; ++k) l[k].count = 0;
-    if (!extended) {
-        // Records in pointer order (non-decreasing rank), so every neighbour list
-        // comes out in ascending order of rank.
-        for (int i = 0; i < n_; ++i) {
-            const dm_CanonLabel* r = p[i];
-            const int k = static_cast<int>(r - l);
-            for (int e = adjStart_[static_cast<size_t>(k)], end = adjStart_[static_cast<size_t>(k) + 1]; e < end; ++e)
-                l[adjNbr_[static_cast<size_t>(e)]].addValue(r->rank);
+    lastRound_ = 1;
+    lastSplit_.clear();
+    const int now = nextMark();
+    touched_.clear();
+    if (movedAll_) {
+        movedAll_ = false;
+        for (int k = 0; k < n_; ++k) {
+            mark_[static_cast<size_t>(k)] = now;
+            touched_.push_back(k);
         }
     } else {
-        stereoPending_ = false;
-        for (int k = 0; k < n_; ++k) {
-            int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
-            if (key < 0) {
-                stereoPending_ = true;
-                key = kStereoKeyUndefined;
+        for (int y : moved_)
+            for (int e = adjStart_[static_cast<size_t>(y)]; e < adjStart_[static_cast<size_t>(y) + 1]; ++e) {
+                const int x = adjNbr_[static_cast<size_t>(e)];
+                if (mark_[static_cast<size_t>(x)] == now) continue;
+                mark_[static_cast<size_t>(x)] = now;
+                touched_.push_back(x);
             }
-            dm_CanonLabel& r = l[k];
-            r.addValue(key);
-            const int begin = adjStart_[static_cast<size_t>(k)], end = adjStart_[static_cast<size_t>(k) + 1];
-            pairs_.clear();
-            for (int e = begin; e < end; ++e) {
-                const int rank = l[adjNbr_[static_cast<size_t>(e)]].rank;
-                const int code = adjCode_[static_cast<size_t>(e)];
-                // Insertion into the sorted list of (rank, code) pairs.
-                size_t pos = pairs_.size();
-                pairs_.push_back(rank);
-                pairs_.push_back(code);
-                while (pos >= 2 && (pairs_[pos - 2] > rank || (pairs_[pos - 2] == rank && pairs_[pos - 1] > code))) {
-                    pairs_[pos] = pairs_[pos - 2];
-                    pairs_[pos + 1] = pairs_[pos - 1];
-                    pos -= 2;
-                }
-                pairs_[pos] = rank;
-                pairs_[pos + 1] = code;
-            }
-            for (int v : pairs_) r.addValue(v);
-        }
     }
-    sortRuns();
-    return rerank();
+    moved_.clear();
+    const std::vector<int>& cellOf = cellOf_;
+    std::sort(touched_.begin(), touched_.end(), [&cellOf](int a, int b) {
+        return cellOf[static_cast<size_t>(a)] < cellOf[static_cast<size_t>(b)];
+    });
+    for (size_t i = 0; i < touched_.size();) {
+        const int cell = cellOf_[static_cast<size_t>(touched_[i])];
+        size_t j = i;
+        while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
+        const int size = cellSize_[static_cast<size_t>(cell)];
+        if (size > 1) {
+            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
+                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
+            // One member the neighbours' changes did not reach stands for all such.
+            int implicitMember = -1;
+            if (static_cast<int>(j - i) < size) {
+                for (int p = cellFirst_[static_cast<size_t>(cell)];; ++p) {
+                    const int x = elem_[static_cast<size_t>(p)];
+                    if (mark_[static_cast<size_t>(x)] != now) {
+                        implicitMember = x;
+                        break;
+                    }
+                }
+                candidates_.push_back(implicitMember);
+            }
+            const int x0 = candidates_[0];
+            const int degree = adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)];
+            keys_.resize(candidates_.size() * static_cast<size_t>(degree));
+            for (size_t t = 0; t < candidates_.size(); ++t) {
+                const int x = candidates_[t];
+                int* key = keys_.data() + t * static_cast<size_t>(degree);
+                int len = 0;
+                for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+                    const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
+                    int at = len++;
+                    while (at > 0 && key[at - 1] > v) {
+                        key[at] = key[at - 1];
+                        --at;
+                    }
+                    key[at] = v;
+                }
+            }
+            planSplit(cell, degree, implicitMember);
+        }
+        i = j;
+    }
+    const bool split = !splits_.empty();
+    applySplits();
+    return split;
+}
+
+bool dmi_CanonRanker::extendedRound()
+{
+    lastRound_ = 2;
+    lastSplit_.clear();
+    moved_.clear();
+    dm_CanonLabel* l = dm_canonLabels();
+    for (int k = 0; k < n_; ++k) l[k].rank = startOf(k) + 1;
+    stereoPending_ = false;
+    stereoKeys_.resize(static_cast<size_t>(n_));
+    for (int k = 0; k < n_; ++k) {
+        int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
+        if (key < 0) {
+            stereoPending_ = true;
+            key = kStereoKeyUndefined;
+        }
+        stereoKeys_[static_cast<size_t>(k)] = key;
+    }
+    for (int cell = 0, cells = cells_; cell < cells; ++cell) {
+        const int size = cellSize_[static_cast<size_t>(cell)], first = cellFirst_[static_cast<size_t>(cell)];
+        if (size < 2) continue;
+        candidates_.assign(elem_.begin() + first, elem_.begin() + first + size);
+        const int x0 = candidates_[0];
+        const int length = 1 + 2 * (adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)]);
+        keys_.resize(candidates_.size() * static_cast<size_t>(length));
+        for (size_t t = 0; t < candidates_.size(); ++t) {
+            const int x = candidates_[t];
+            pairs_.clear();
+            for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e)
+                insertPair(pairs_, l[adjNbr_[static_cast<size_t>(e)]].rank, adjCode_[static_cast<size_t>(e)]);
+            int* key = keys_.data() + t * static_cast<size_t>(length);
+            key[0] = stereoKeys_[static_cast<size_t>(x)];
+            std::copy(pairs_.begin(), pairs_.end(), key + 1);
+        }
+        planSplit(cell, length, -1);
+    }
+    const bool split = !splits_.empty();
+    applySplits();
+    return split;
 }
 
 int dmi_CanonRanker::refineToStable(int c)
 {
     stereoPending_ = false;
-    while (c != n_) {
-        int next = round(false);
-        if (next != c) {
-            c = next;
-            continue;
-        }
-        next = round(true);
-        if (next != c) {
-            c = next;
-            continue;
-        }
+    if (c == n_) return c;
+    buildCells();
+    while (cells_ != n_) {
+        if (plainRound()) continue;
+        if (extendedRound()) continue;
         break;
     }
-    if (c == n_) stereoPending_ = false;
-    return c;
+    if (cells_ == n_) stereoPending_ = false;
+    finishRefinement();
+    return cells_;
 }
 
 int dmi_CanonRanker::refineSymmetry(int c)
 {
-    while (c != n_) {
-        const int next = round(false);
-        if (next == c) break;
-        c = next;
+    if (c == n_) return c;
+    buildCells();
+    while (cells_ != n_ && plainRound()) {
     }
-    return c;
+    finishRefinement();
+    return cells_;
 }
 
 bool dmi_CanonRanker::firstTiedCell(int& begin, int& end) const
@@ -493,6 +774,7 @@ int dmi_CanonRanker::individualize(int begin, int j, int c)
     for (int i = j; i > begin; --i) p[i] = p[i - 1];
     p[begin] = chosen;
     for (int i = begin + 1; i < n_; ++i) p[i]->rank += 1;
+    moved_.push_back(static_cast<int>(chosen - dm_canonLabels()));
     return c + 1;
 }
 
@@ -570,14 +852,25 @@ int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
     dm_CanonLabel** p = dm_canonLabelPtrs();
     const int cellRank = p[begin]->rank;
     int group = 0;
+    members_.resize(static_cast<size_t>(k));
     for (int i = 0; i < k; ++i) {
         const int t = sorted_[static_cast<size_t>(i)];
         if (i > 0 && signatures_[static_cast<size_t>(t)] != signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(i) - 1])]) ++group;
         dm_CanonLabel* r = base_.order[static_cast<size_t>(begin + t)];
         p[begin + i] = r;
         r->rank = cellRank + group;
+        members_[static_cast<size_t>(i)] = group;
     }
     for (int i = end; i < n_; ++i) p[i]->rank += group;
+    // Every group but the largest counts as moved.
+    groupOf_.assign(static_cast<size_t>(group) + 1, 0);
+    for (int i = 0; i < k; ++i) ++groupOf_[static_cast<size_t>(members_[static_cast<size_t>(i)])];
+    int largest = 0;
+    for (int g = 1; g <= group; ++g)
+        if (groupOf_[static_cast<size_t>(g)] > groupOf_[static_cast<size_t>(largest)]) largest = g;
+    const dm_CanonLabel* l = dm_canonLabels();
+    for (int i = 0; i < k; ++i)
+        if (members_[static_cast<size_t>(i)] != largest) moved_.push_back(static_cast<int>(p[begin + i] - l));
     return c + group;
 }
 
@@ -621,6 +914,9 @@ void dmi_CanonRanker::restore(const Snapshot& s)
     dm_CanonLabel* l = dm_canonLabels();
     for (int i = 0; i < n_; ++i) p[i] = s.order[static_cast<size_t>(i)];
     for (int k = 0; k < n_; ++k) l[k].rank = s.ranks[static_cast<size_t>(k)];
+    // Snapshots are taken of stable partitions: nothing is left to look at.
+    moved_.clear();
+    movedAll_ = false;
 }
 
 int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)

@@ -7,11 +7,25 @@
 // gives dense ranks 1..c.
 //
 // One refinement round replaces each record's values by the ascending ranks of its
-// neighbours, sorts every run of equal rank and re-ranks. When a round changes
-// nothing, one extended round looks at a finer key: the stereo key of the atom
-// (its stereo mark, and the handedness of a marked centre or the sense of a marked
-// double bond against the current ranks) followed by the sorted (rank, bond code)
-// pairs of its neighbours.
+// neighbours and splits every class by them: the parts of a class follow one
+// another in the order of those lists (the pointer order of each part descending
+// pool position). When a round changes nothing, one extended round looks at a finer
+// key: the stereo key of the atom (its stereo mark, and the handedness of a marked
+// centre or the sense of a marked double bond against the current ranks) followed by
+// the sorted (rank, bond code) pairs of its neighbours.
+//
+// The plain rounds work on classes, not on the whole pool: an atom's list can only
+// change when one of its neighbours changed class in the round before, and of the
+// parts a class splits into all but the largest count as changed (the atoms of the
+// largest part, left in place, tell nothing new: their counts into the class as a
+// whole are known). So a plain round costs what its changed atoms' neighbourhoods
+// cost and every atom changes class at most log2 n times. During the rounds a class
+// is known by the position of its first member in the final order; comparing lists
+// of those positions orders the parts exactly as dense ranks would. An extended
+// round looks at every class. Each call that refines costs besides O(n) to take the
+// partition from the pointer array and to write back the pointer array, dense
+// ranks and the values the last round leaves.
+//
 // Only when that too leaves the partition unchanged is a tie broken: first every
 // member of the first tied class is singled out in turn and the partition refined;
 // members whose refined partitions differ cannot be symmetric, and the class is
@@ -93,9 +107,28 @@ public:
     void restore(const Snapshot& s);
 
 private:
-    int round(bool extended);
-    void sortRuns();
-    int rerank();
+    // One split of a class planned in a round: its parts in order, as runs of
+    // partMembers_; `implicitPart` is the part of the members the round did not look
+    // at (-1 when it looked at all).
+    struct Split {
+        int cell;
+        int partsBegin, partsEnd;  // into partEnd_ (member ends, into partMembers_)
+        int membersBegin;
+        int implicitPart;
+        int implicitSize;
+    };
+
+    int nextMark();
+    // Start of the class of record k in the final order.
+    int startOf(int k) const { return cellStart_[static_cast<size_t>(cellOf_[static_cast<size_t>(k)])]; }
+    static void insertPair(std::vector<int>& pairs, int rank, int code);
+    void buildCells();
+    void finishRefinement();
+    bool plainRound();
+    bool extendedRound();
+    void planSplit(int cell, int keyLength, int implicitMember);
+    void applySplits();
+    void restoreLastValues();
 
     bool trivialOrbit(int begin, int end) const;
     void signature(std::vector<int>& out) const;
@@ -112,6 +145,26 @@ private:
     StereoKeyFn stereoFn_ = nullptr;
     void* stereoContext_ = nullptr;
     bool stereoPending_ = false;
+
+    // Classes during refinement: cellOf_ by record; cellFirst_/cellSize_ the run of
+    // elem_ that holds its members (pos_ is the inverse of elem_), cellStart_ the
+    // position of its first member in the final pointer order.
+    int cells_ = 0;
+    std::vector<int> cellOf_, elem_, pos_, cellFirst_, cellSize_, cellStart_;
+    // Records that changed class since the partition was last stable (all of them
+    // after start()).
+    std::vector<int> moved_;
+    bool movedAll_ = false;
+    // Work of a round.
+    std::vector<int> mark_;
+    int markNow_ = 0;
+    std::vector<int> touched_, candidates_, keys_, order_, stereoKeys_;
+    std::vector<Split> splits_;
+    std::vector<int> partEnd_, partMembers_;
+    // The last round: 0 none, 1 plain, 2 extended; and the (start, size) of every
+    // class it split, to recover the ranks it started from.
+    int lastRound_ = 0;
+    std::vector<int> lastSplit_;
 };
 
 // The process-wide engine.

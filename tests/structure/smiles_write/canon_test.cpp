@@ -13,26 +13,8 @@
 
 namespace {
 
-std::vector<int> classesOf(db_Frag* frag)
-{
-    ku_VecT<int> classes;
-    dm_findFragSymmetryGroup(frag, classes);
-    return std::vector<int>(classes.begin(), classes.end());
-}
-
-// Ranks of the heavy atoms in node order.
-std::vector<int> ranksOf(db_Frag* frag)
-{
-    const db_UIndex h = db_Obj::allocUIndex();
-    dm_rCanonLabelIndex(h);
-    dm_rankFragCanonLabels(frag);
-    std::vector<int> ranks;
-    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
-        if (a->elem()->atomicNumber() != 1) ranks.push_back(dm_gAtomCanonRank(a));
-    dm_rCanonLabelIndex(db_NO_UINDEX);
-    db_Obj::freeUIndex(h);
-    return ranks;
-}
+using swt::classesOf;
+using swt::ranksOf;
 
 std::vector<int> centresOf(db_Frag* frag)
 {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dmCanon.h"
 #include "dmSmiles.h"
 #include "fixture.h"
 #include "zym/db/db.h"
@@ -215,6 +216,28 @@ inline std::vector<std::string> shuffledTexts(const Mol& m, int count)
         out.push_back(smiles(f.get()));
     }
     return out;
+}
+
+// Symmetry classes of the nodes, in node order.
+inline std::vector<int> classesOf(db_Frag* frag)
+{
+    ku_VecT<int> classes;
+    dm_findFragSymmetryGroup(frag, classes);
+    return std::vector<int>(classes.begin(), classes.end());
+}
+
+// Canonical ranks of the heavy atoms, in node order.
+inline std::vector<int> ranksOf(db_Frag* frag)
+{
+    const db_UIndex h = db_Obj::allocUIndex();
+    dm_rCanonLabelIndex(h);
+    dm_rankFragCanonLabels(frag);
+    std::vector<int> ranks;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        if (a->elem()->atomicNumber() != 1) ranks.push_back(dm_gAtomCanonRank(a));
+    dm_rCanonLabelIndex(db_NO_UINDEX);
+    db_Obj::freeUIndex(h);
+    return ranks;
 }
 
 }  // namespace swt
