@@ -163,10 +163,6 @@ void pa_makeVdwPairIntCrdKey(pa_IntCrd* rec, pa_Atom* a, pa_Atom* b);
 // 0 for null, else 1 plus the records chained after rec under the same key.
 int pa_countIntCrdRecordRecord(pa_IntCrd* rec);
 
-// The bond order of an atom pair from the data model: 4 for code 150, 2 for 200 and
-// 201, 3 for 300 and 301, 1 for any other code or when the atoms are not bonded.
-pa_BondOrderType pai_gAtomsBondOrder(db_Atom* a, db_Atom* b);
-
 // =====================================================================================
 // Bonded parameter search
 // =====================================================================================

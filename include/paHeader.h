@@ -99,9 +99,6 @@ pa_Header* pa_fPAHeader();
 // Destroys the process-wide header (pa_purgeHeader) and clears it, so the next
 // request reads the parameter file again. Nothing happens when there is none.
 void pa_purgePAHeader();
-// The slot that holds the process-wide header (null when none is built); only
-// pa_fPAHeader and pa_purgePAHeader change it.
-pa_Header*& pai_processHeader();
 
 // --- the parameter file reader -----------------------------------------------------------
 

@@ -107,7 +107,8 @@ void computeHydrogenRadii(pai_SearchTables& s)
 const pai_MatchTable& matchTable(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind kind, int nPositions)
 {
     pai_MatchTable& t = pai_tables().match[kind];
-    if (t.source == records.elements && t.sourceCount == records.count && t.nPositions == nPositions) return t;
+    if (t.built && t.source == &records && t.generation == pai_recordsGeneration() && t.nPositions == nPositions)
+        return t;
     t.records.clear();
     t.orders.clear();
     t.props.clear();
@@ -125,8 +126,9 @@ const pai_MatchTable& matchTable(const ku_agIndex<pa_IntCrd*>& records, pai_Matc
         for (int k = 0; k < nPositions; ++k)
             for (int p = 0; p < pa_nAtomProperties; ++p) t.props.push_back(types.get(k)->props[p]);
     }
-    t.source = records.elements;
-    t.sourceCount = records.count;
+    t.source = &records;
+    t.generation = pai_recordsGeneration();
+    t.built = true;
     return t;
 }
 
@@ -421,7 +423,7 @@ void pai_clearMatchTables()
 {
     for (pai_MatchTable& t : pai_tables().match) {
         t.source = nullptr;
-        t.sourceCount = -1;
+        t.built = false;
         t.records.clear();
         t.orders.clear();
         t.props.clear();

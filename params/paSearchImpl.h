@@ -9,6 +9,7 @@
 #include "paAtom.h"
 #include "paHeader.h"
 #include "paIntCrd.h"
+#include "paInternal.h"
 #include "zym/kernel/kuAgIndex.h"
 #include "zym/kernel/kuMsg.h"
 
@@ -23,11 +24,12 @@ inline constexpr int pai_maxPositions = 4;
 
 // The records of one kind laid out for the best match: per record its atom types'
 // properties (positions x 7 integers, contiguous) and its key bond order, in index
-// order. Built on first use after the header is built, and again whenever the
-// record index it was made from changes.
+// order. Built on first use, and again after any change of the header records
+// (pai_recordsGeneration), so it never holds a record that left the index.
 struct pai_MatchTable {
-    const void* source = nullptr;  // element storage of the record index
-    int sourceCount = -1;
+    const void* source = nullptr;  // the record index it was made from
+    unsigned long generation = 0;
+    bool built = false;
     int nPositions = 0;
     std::vector<pa_IntCrd*> records;
     std::vector<int> orders;

@@ -12,6 +12,7 @@
 
 #include "messages.h"
 #include "paHeader.h"
+#include "paInternal.h"
 #include "paTestSupport.h"
 #include "settings.h"
 #include "zym/kernel/kuPTree.h"
