@@ -596,6 +596,7 @@ pa_IntCrd* pai_bestMatch(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind ki
     pai_SearchTables& s = pai_tables();
     if (!s.monotone[kind]) return pai_bestMatchScan(records, kind, nPositions, pass1, pass2, orderFilter);
     pai_MatchTable& t = matchTable(records, kind, nPositions);
+    if (t.records.empty()) return nullptr;
     const int* w = s.weights[kind];
     const int P = nPositions;
     const size_t U = static_cast<size_t>(t.nTypes);
