@@ -17,8 +17,10 @@
 // Process-wide state (not reentrant; callers serialise all calls): the parameter
 // header and the tables derived from it when it is built (integer weight tables,
 // the hydrogen radius table, the verbose flag read from "forceField.paramReport"),
-// the scratch key record every key builder writes into, and four scratch atom types
-// used by the overloads that type atoms themselves.
+// the best-match index of each kind's records (built on the first best match and
+// again after any change of the header's records), the scratch key record every key
+// builder writes into, and four scratch atom types used by the overloads that type
+// atoms themselves.
 //
 // Messages (parameter channel, class 1, project 18), only while "forceField.
 // paramReport" was 1 when the header was built: "PABondMatch", "PAAngleMatch",
