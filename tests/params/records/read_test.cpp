@@ -432,26 +432,25 @@ TEST_F(PaRead, ReadsTheFileNamedBySetting)
     EXPECT_EQ(h->name, ku_str("from a file"));
 }
 
-TEST_F(PaRead, DevicesAndOtherNonRegularFilesAreRefused)
+// A file that is missing, or is a device or anything else than a regular file (which
+// could be endless), is refused before anything is read.
+TEST_F(PaRead, AMissingOrNonRegularFileNamesTheSettingAndTheFile)
 {
-    for (const char* name : {"/dev/zero", "/dev/urandom", "/dev/null"}) {
-        zt::ScopedSetting setting("forceField.filename", name);
-        pa_Header* h = nullptr;
-        const std::string stop = stopText([&] { pa_parseParameters(h); });
-        EXPECT_THAT(stop, HasSubstr(std::string("\"") + name + "\""));
-        EXPECT_THAT(stop, HasSubstr("is not a regular file"));
-        EXPECT_EQ(h, nullptr);
-    }
-}
-
-TEST_F(PaRead, AMissingFileNamesTheSettingAndTheFile)
-{
-    for (const char* name : {"/nonexistent-dir/none.par", "no-such-parameters.par", ""}) {
-        zt::ScopedSetting setting("forceField.filename", name);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {{"/nonexistent-dir/none.par", "cannot open"}, {"no-such-parameters.par", "cannot open"},
+                          {"", "cannot open"},          {"/dev/zero", "is not a regular file"},
+                          {"/dev/urandom", "is not a regular file"}, {"/dev/null", "is not a regular file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::ScopedSetting setting("forceField.filename", c.name);
         pa_Header* h = nullptr;
         const std::string stop = stopText([&] { pa_parseParameters(h); });
         EXPECT_THAT(stop, HasSubstr("forceField.filename"));
-        EXPECT_THAT(stop, HasSubstr(std::string("\"") + name + "\""));
+        EXPECT_THAT(stop, HasSubstr(std::string("\"") + c.name + "\""));
+        EXPECT_THAT(stop, HasSubstr(c.reason));
         EXPECT_EQ(h, nullptr);
     }
 }
