@@ -2,7 +2,9 @@
 // (five para-phenylene amide units and a morpholine tail, hydrogens explicit), with
 // the parameter file named by "forceField.filename". Terms: every bond, angle,
 // torsion, out-of-plane term at trigonal centres and van der Waals type. The
-// counter time_per_term gives the time per term.
+// counter time_per_term gives the time per term; BM_ParamsSearch/kinds:N times the
+// searches of one kind alone (1 bonds, 2 angles, 4 torsions, 8 out-of-plane, 16 van
+// der Waals, 31 all).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -67,11 +69,6 @@ struct Terms {
     std::vector<db_Atom*> angles;  // end, centre, end
     std::vector<db_Atom*> diheds;  // a, b, c, d
     std::vector<db_Atom*> oopls;   // centre, three neighbours
-    int count() const
-    {
-        return static_cast<int>(atoms.size() + bonds.size() / 2 + angles.size() / 3 + diheds.size() / 4 +
-                                oopls.size() / 4);
-    }
 };
 
 std::vector<db_Atom*> neighbours(db_Atom* a)
@@ -105,35 +102,51 @@ Terms enumerate(db_Frag* f)
     return t;
 }
 
-// Searches every term with the given types (one per atom, by node index).
-double searchAll(pa_Param* p, const Terms& t, pa_Atom* const* types)
+// The kinds of terms, searched separately by the per-kind benchmarks.
+enum TermKind { kindBonds = 1, kindAngles = 2, kindDiheds = 4, kindOopls = 8, kindVdws = 16, kindAll = 31 };
+
+int termCount(const Terms& t, int kinds)
+{
+    int n = 0;
+    if (kinds & kindBonds) n += static_cast<int>(t.bonds.size() / 2);
+    if (kinds & kindAngles) n += static_cast<int>(t.angles.size() / 3);
+    if (kinds & kindDiheds) n += static_cast<int>(t.diheds.size() / 4);
+    if (kinds & kindOopls) n += static_cast<int>(t.oopls.size() / 4);
+    if (kinds & kindVdws) n += static_cast<int>(t.atoms.size());
+    return n;
+}
+
+// Searches every term of the given kinds with the given types (one per atom, by
+// node index).
+double searchAll(pa_Param* p, const Terms& t, pa_Atom* const* types, int kinds = kindAll)
 {
     double sum = 0.0, ref = 0.0, phase = 0.0, r = 0.0, e = 0.0;
     int n = 0;
     ku_VecT<double> c(8);
     auto T = [&](db_Atom* a) { return types[a->index()]; };
-    for (size_t i = 0; i < t.bonds.size(); i += 2) {
+    for (size_t i = 0; (kinds & kindBonds) && i < t.bonds.size(); i += 2) {
         db_Atom* a = t.bonds[i];
         db_Atom* b = t.bonds[i + 1];
         pa_searchBondParams(p, a, T(a), p, b, T(b), ref, n, c);
         sum += ref;
     }
-    for (size_t i = 0; i < t.angles.size(); i += 3) {
+    for (size_t i = 0; (kinds & kindAngles) && i < t.angles.size(); i += 3) {
         db_Atom* const* x = &t.angles[i];
         pa_searchAngleParams(p, x[0], T(x[0]), p, x[1], T(x[1]), p, x[2], T(x[2]), ref, n, c);
         sum += ref;
     }
-    for (size_t i = 0; i < t.diheds.size(); i += 4) {
+    for (size_t i = 0; (kinds & kindDiheds) && i < t.diheds.size(); i += 4) {
         db_Atom* const* x = &t.diheds[i];
         pa_searchDihedParams(p, x[0], T(x[0]), p, x[1], T(x[1]), p, x[2], T(x[2]), p, x[3], T(x[3]), n, c, phase);
         sum += phase + n;
     }
-    for (size_t i = 0; i < t.oopls.size(); i += 4) {
+    for (size_t i = 0; (kinds & kindOopls) && i < t.oopls.size(); i += 4) {
         db_Atom* const* x = &t.oopls[i];
         pa_searchOoplParams(p, x[0], T(x[0]), p, x[1], T(x[1]), p, x[2], T(x[2]), p, x[3], T(x[3]), ref, n, c);
         sum += ref;
     }
-    for (db_Atom* a : t.atoms) {
+    for (size_t i = 0; (kinds & kindVdws) && i < t.atoms.size(); ++i) {
+        db_Atom* a = t.atoms[i];
         pa_searchVdwParams(p, a, T(a), r, e);
         sum += r;
     }
@@ -175,24 +188,33 @@ void BM_ParamsTypeAndSearchAll(benchmark::State& state)
         for (pa_Atom*& ty : types) pa_purgeAtom(ty);
         pa_purgeParam(p);
     }
-    report(state, t.count());
+    report(state, termCount(t, kindAll));
 }
 BENCHMARK(BM_ParamsTypeAndSearchAll)->Unit(benchmark::kMicrosecond);
 
-// The searches alone, with the atoms typed once.
-void BM_ParamsSearchAll(benchmark::State& state)
+// The searches alone, with the atoms typed once; state.range(0) selects the kinds.
+void BM_ParamsSearch(benchmark::State& state)
 {
     if (!headerReady(state)) return;
+    const int kinds = static_cast<int>(state.range(0));
     zt::FragPtr f = buildMolecule();
     const Terms t = enumerate(f.get());
     pa_Param* p = pa_createParam(f.get());
     std::vector<pa_Atom*> types(t.atoms.size(), nullptr);
     for (db_Atom* a : t.atoms) types[a->index()] = pa_cAtom(p, a, 0);
-    for (auto _ : state) benchmark::DoNotOptimize(searchAll(p, t, types.data()));
+    for (auto _ : state) benchmark::DoNotOptimize(searchAll(p, t, types.data(), kinds));
     for (pa_Atom*& ty : types) pa_purgeAtom(ty);
     pa_purgeParam(p);
-    report(state, t.count());
+    report(state, termCount(t, kinds));
 }
-BENCHMARK(BM_ParamsSearchAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParamsSearch)
+    ->ArgName("kinds")
+    ->Arg(kindAll)
+    ->Arg(kindBonds)
+    ->Arg(kindAngles)
+    ->Arg(kindDiheds)
+    ->Arg(kindOopls)
+    ->Arg(kindVdws)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "paHeader.h"
 #include "zym/kernel/koFile.h"
 #include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuMsg.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ void quietHandler(const char*) { ku_sysErrors().ku_errHandled(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The reader's notices (a file without entries, missing sections) are neither
+    // kept nor printed.
+    static const bool silenced = [] {
+        ku_msgSetLogging(false);
+        ku_msgSetSink(nullptr, nullptr);
+        return true;
+    }();
+    (void)silenced;
     const std::string text(reinterpret_cast<const char*>(data), size);
     ko_File* file = ko_openMemoryFile(text);
     pa_Header* header = nullptr;

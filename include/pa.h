@@ -17,8 +17,10 @@
 // Process-wide state (not reentrant; callers serialise all calls): the parameter
 // header and the tables derived from it when it is built (integer weight tables,
 // the hydrogen radius table, the verbose flag read from "forceField.paramReport"),
-// the scratch key record every key builder writes into, and four scratch atom types
-// used by the overloads that type atoms themselves.
+// the best-match index of each kind's records (built on the first best match and
+// again after any change of the header's records), the scratch key record every key
+// builder writes into, and four scratch atom types used by the overloads that type
+// atoms themselves.
 //
 // Messages (parameter channel, class 1, project 18), only while "forceField.
 // paramReport" was 1 when the header was built: "PABondMatch", "PAAngleMatch",
@@ -162,10 +164,6 @@ void pa_makeVdwPairIntCrdKey(pa_IntCrd* rec, pa_Atom* a, pa_Atom* b);
 
 // 0 for null, else 1 plus the records chained after rec under the same key.
 int pa_countIntCrdRecordRecord(pa_IntCrd* rec);
-
-// The bond order of an atom pair from the data model: 4 for code 150, 2 for 200 and
-// 201, 3 for 300 and 301, 1 for any other code or when the atoms are not bonded.
-pa_BondOrderType pai_gAtomsBondOrder(db_Atom* a, db_Atom* b);
 
 // =====================================================================================
 // Bonded parameter search

@@ -99,21 +99,24 @@ pa_Header* pa_fPAHeader();
 // Destroys the process-wide header (pa_purgeHeader) and clears it, so the next
 // request reads the parameter file again. Nothing happens when there is none.
 void pa_purgePAHeader();
-// The slot that holds the process-wide header (null when none is built); only
-// pa_fPAHeader and pa_purgePAHeader change it.
-pa_Header*& pai_processHeader();
 
 // --- the parameter file reader -----------------------------------------------------------
 
 // Reads the parameter file named by the setting "forceField.filename" into a new
 // header. header must be null on entry; it is set only when the whole file has been
-// read. A relative name is looked for in the working directory, then in the source
-// tree's data directory, then in share/zymmodel beside the installed library, then
-// in the data directory of the configured installation prefix. Every failure
-// (no file, a parse error) raises PROTECTEXCEPTION naming the setting and file, or
-// the line; header then stays null and the discriminator weights are unchanged.
-// On success the weights are the defaults as changed by the file's DISCRIMINATOR
-// lines.
+// read. A relative name is looked for in the working directory, then (ko_findDataFile)
+// in the source tree's data directory when the library runs from its build tree, or
+// else in share/zymmodel beside the installed library and then in the data directory
+// of the configured installation prefix. Every failure (no file, not a regular file,
+// a parse error) raises PROTECTEXCEPTION naming the setting and file, or the line;
+// header then stays null and the discriminator weights are unchanged. On success the
+// weights are the defaults as changed by the file's DISCRIMINATOR lines.
+//
+// Messages (class 1, project 18): "PAReportParams" (the entry counts of the eight
+// sections) when "forceField.paramReport" is 1; "PAAllDefaults" (the file name) when
+// the file holds no entry, so that every parameter will be a built-in default; else
+// "PASectionMissing" (the section's keyword, the file name) for each section the file
+// lacks, whose parameters will all be defaults.
 void pa_parseParameters(pa_Header*& header);
 // The same from a file already open for reading (the caller keeps and closes it);
 // fileName is used only in error texts.

@@ -2,6 +2,8 @@
 // purge of a header (the process-wide one included).
 #include "paHeader.h"
 
+#include "paInternal.h"
+
 #include <exception>
 
 #include "zym/kernel/kuErr.h"
@@ -18,6 +20,7 @@ template <class T>
 void createIndex(pa_Header* header, ku_agIndex<T> pa_Header::*member, int lo, int hi, const char* tag)
 {
     if (!header) fail(__LINE__);
+    pai_recordsChanged();
     (header->*member).create(lo, hi, tag);
 }
 
@@ -25,6 +28,7 @@ template <class T>
 void killIndex(pa_Header* header, ku_agIndex<T> pa_Header::*member)
 {
     if (!header) fail(__LINE__);
+    pai_recordsChanged();
     if (!(header->*member).kill()) fail(__LINE__);
 }
 
@@ -32,6 +36,7 @@ template <class T>
 void attachIndex(pa_Header* header, ku_agIndex<T> pa_Header::*member, int i, T value, const char* tag)
 {
     if (!header || !value) fail(__LINE__);
+    pai_recordsChanged();
     if (!(header->*member).attachAt(i, value, tag)) fail(__LINE__);
 }
 
@@ -39,6 +44,7 @@ template <class T>
 void detachIndex(pa_Header* header, ku_agIndex<T> pa_Header::*member, int i, T value)
 {
     if (!header || !value) fail(__LINE__);
+    pai_recordsChanged();
     if (!(header->*member).detachAt(i, value)) fail(__LINE__);
 }
 
@@ -52,6 +58,7 @@ pa_IntCrd** firstRecord(pa_Header* header, ku_agIndex<pa_IntCrd*> pa_Header::*me
 // Detaches every record of a kind from the header (the trees own them).
 void detachRecords(ku_agIndex<pa_IntCrd*>& index)
 {
+    pai_recordsChanged();
     for (int i = index.lower; i <= index.upper; ++i) index.slot(i) = nullptr;
     index.release();
 }
@@ -92,11 +99,16 @@ void pa_Header::kill_check()
     refCodes.release();
 }
 
-pa_Header* pa_cHeader() { return new pa_Header(); }
+pa_Header* pa_cHeader()
+{
+    pai_recordsChanged();
+    return new pa_Header();
+}
 
 void pa_kHeader(pa_Header*& header)
 {
     if (!header) fail(__LINE__);
+    pai_recordsChanged();
     header->kill_check();
     delete header;
     header = nullptr;
@@ -150,7 +162,18 @@ void pa_purgeHeader(pa_Header*& header)
     if (failure) std::rethrow_exception(failure);
 }
 
-// --- the process-wide header -------------------------------------------------------------
+// --- the process-wide header and the change count of the records ------------------------
+
+namespace {
+unsigned long& recordsGeneration()
+{
+    static unsigned long generation = 0;
+    return generation;
+}
+}  // namespace
+
+unsigned long pai_recordsGeneration() { return recordsGeneration(); }
+void pai_recordsChanged() { ++recordsGeneration(); }
 
 pa_Header*& pai_processHeader()
 {

@@ -1,6 +1,8 @@
 // pa_IntCrd: the parameter record, its key bits, its atoms and coefficients.
 #include "paIntCrd.h"
 
+#include "paInternal.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -58,6 +60,7 @@ pa_IntCrd& pa_IntCrd::operator=(const pa_IntCrd& other)
 pa_IntCrd::~pa_IntCrd()
 {
     // Atoms are not owned: dropping the index detaches them all.
+    pai_recordsChanged();
     atoms.release();
     delete[] paramData;
     paramData = nullptr;
@@ -95,6 +98,7 @@ void pa_IntCrd::kill_check()
 
 void pa_IntCrd::ku_kPTreeRecord()
 {
+    pai_recordsChanged();
     atoms.release();
     if (nParamData < 1 || !paramData) fail(__LINE__);
     delete[] paramData;
@@ -117,24 +121,28 @@ void pa_kIntCrd(pa_IntCrd*& rec)
 void pa_cIntCrdAtom(pa_IntCrd* rec, int lo, int hi)
 {
     if (!rec) fail(__LINE__);
+    pai_recordsChanged();
     rec->atoms.create(lo, hi, "pa_cIntCrdAtom");
 }
 
 void pa_kIntCrdAtom(pa_IntCrd* rec)
 {
     if (!rec) fail(__LINE__);
+    pai_recordsChanged();
     if (!rec->atoms.kill()) fail(__LINE__);
 }
 
 void pa_aiIntCrdAtom(pa_IntCrd* rec, int i, pa_Atom* atom)
 {
     if (!rec || !atom) fail(__LINE__);
+    pai_recordsChanged();
     if (!rec->atoms.attachAt(i, atom, "pa_cIntCrdAtom")) fail(__LINE__);
 }
 
 void pa_diIntCrdAtom(pa_IntCrd* rec, int i, pa_Atom* atom)
 {
     if (!rec || !atom) fail(__LINE__);
+    pai_recordsChanged();
     if (!rec->atoms.detachAt(i, atom)) fail(__LINE__);
 }
 

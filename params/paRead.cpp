@@ -4,10 +4,16 @@
 // The file is plain text, line oriented, in two modes. Header lines hold a keyword
 // and its arguments (NAME, REF_CODE, DISCRIMINATOR, UNIT, the non-bonded settings)
 // or open a section (ATOMTYPES, BONDS, ANGLES, DIHEDS, OOPLS, LINBENDS, HBONDS,
-// VDWS); an unknown first word, an empty line and a line whose first word begins with
-// "!" are ignored. Section lines hold one entry each until a line whose first
-// non-blank characters are END; "!" starts a comment there, and blank lines are
-// skipped.
+// VDWS); an empty line and a line whose first word begins with "!" are ignored, and
+// any other first word is a parse error, so that a binary or foreign file is refused.
+// Section lines hold one entry each until a line whose first non-blank characters
+// are END; "!" starts a comment there, and blank lines are skipped. A line longer
+// than 64 KiB is a parse error.
+//
+// A file without a single entry is legal (every search then gives the built-in
+// defaults) and says so with the message "PAAllDefaults"; otherwise each section the
+// file lacks is reported with "PASectionMissing" (its keyword), since every search of
+// that kind falls back to the defaults.
 //
 // Everything is read into a header of the reader's own; the caller's pointer and the
 // discriminator weights change only once the whole file has been read. Any failure
@@ -19,13 +25,15 @@
 // angles, out-of-plane and linear bends, none or more than six periods for
 // dihedrals), discriminator weights above 100000 (the best-match scores must not
 // overflow), bond orders outside 1 to 4, atom type indices outside 0 to 100000 or
-// used twice, type properties outside their ranges, non-finite numbers, a negative
-// cubic bond constant (its conversion takes a square root), non-positive van der
-// Waals radii, and van der Waals well depths of both signs in one file (the default
-// depth is negative; pair depths are combined from magnitudes).
-#include <dlfcn.h>
+// used twice, type properties outside their ranges (an effective group of -1 would
+// make a negative match score), non-finite numbers, bond and hydrogen-bond lengths
+// and van der Waals radii outside (0, 1000] pm, negative bond, angle and
+// out-of-plane force constants (dihedral coefficients keep their signs), and van der
+// Waals well depths of both signs in one file (the default depth is negative; pair
+// depths are combined from magnitudes).
 #include <cmath>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "pa.h"
@@ -35,13 +43,6 @@
 #include "zym/kernel/kuMsg.h"
 #include "zym/kernel/kuPTree.h"
 #include "zym/kernel/kuVar.h"
-
-#ifndef ZYM_DATA_DIR_INSTALL
-#define ZYM_DATA_DIR_INSTALL ""
-#endif
-#ifndef ZYM_DATA_DIR_BUILD
-#define ZYM_DATA_DIR_BUILD ""
-#endif
 
 namespace {
 
@@ -55,6 +56,12 @@ constexpr int maxDiscriminatorWeight = 100000;
 // The most coefficients of any kind (angles: six); dihedrals go up to period 6.
 constexpr int maxCoefficients = 7;
 constexpr int maxDihedralPeriod = 6;
+// The longest line (characters before its line end).
+constexpr size_t maxLineLength = 64 * 1024;
+// Bond and hydrogen-bond lengths and van der Waals radii lie in (0, maxLength] pm.
+constexpr double maxLength = 1000.0;
+
+const char* const sectionNames[8] = {"ATOMTYPES", "BONDS", "ANGLES", "DIHEDS", "OOPLS", "LINBENDS", "HBONDS", "VDWS"};
 
 enum Mode { headerMode = 0, atomTypesMode, bondsMode, anglesMode, dihedsMode, ooplsMode, linBendsMode, hBondsMode, vdwsMode };
 
@@ -81,7 +88,7 @@ struct PropertyRange {
     int lo, hi;
 };
 constexpr PropertyRange propertyRange[pa_nAtomProperties] = {
-    {-1, 18},    // effective group
+    {0, 18},     // effective group (0 is wild)
     {-1, 118},   // atomic number
     {-1, 10},    // hybridization: class + 1
     {-1, 3},     // conjugation
@@ -92,15 +99,19 @@ constexpr PropertyRange propertyRange[pa_nAtomProperties] = {
 
 class Reader {
 public:
-    Reader(pa_Header* header, ko_File* file) : header_(header), file_(file)
+    Reader(pa_Header* header, ko_File* file) : header_(header), source_(file)
     {
         for (int i = 0; i < pa_nAtomProperties; ++i) weights[i] = pa_defaultDiscriminatorWeight_g[i];
     }
+    ~Reader() { ko_closeFile(file_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     void run();
 
     double weights[pa_nAtomProperties];
     int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool opened[8] = {false, false, false, false, false, false, false, false};
 
 private:
     [[noreturn]] void fail(const std::string& text) { throw ReadFailure{line_, text}; }
@@ -111,6 +122,8 @@ private:
     ku_str readRestOfLine();
     void skipLine();
     bool atLineEnd();
+    bool nextLine();
+    void checkLength(double value, const char* what);
 
     void headerLine(const ku_str& word);
     void sectionLine();
@@ -120,7 +133,9 @@ private:
     pa_Atom* lookUpType(int index);
 
     pa_Header* header_;
-    ko_File* file_;
+    ko_File* source_;           // the parameter file
+    ko_File* file_ = nullptr;   // the current line, read by the entry routines
+    std::string text_;          // the current line's characters
     int line_ = 0;
     int mode_ = headerMode;
     int nRefCodes_ = 0;
@@ -178,30 +193,53 @@ bool Reader::atLineEnd()
     return c == '\n' || c == '\r';
 }
 
+// Reads the next physical line of the file (counting it) and makes it the current
+// line; false at the end of the file. The line is kept whole, so an entry cannot run
+// into the next line, and its length is bounded whatever the file holds.
+bool Reader::nextLine()
+{
+    char c = 0;
+    if (!source_->get(c)) return false;
+    ++line_;
+    text_.clear();
+    while (c != '\n') {
+        if (text_.size() == maxLineLength)
+            fail("pa_parseParameters: a line longer than " + std::to_string(maxLineLength) + " characters\n");
+        text_ += c;
+        if (!source_->get(c)) break;
+    }
+    ko_closeFile(file_);
+    file_ = ko_openMemoryFile(text_);
+    return true;
+}
+
+// A length or radius must lie in (0, 1000] pm.
+void Reader::checkLength(double value, const char* what)
+{
+    if (value > 0.0 && value <= maxLength) return;
+    std::ostringstream text;
+    text << "pa_parseEntry : " << what << " of " << value << " pm outside (0, " << maxLength << "] pm!\n";
+    fail(text.str());
+}
+
 // --- the two modes --------------------------------------------------------------------------------
 
 void Reader::run()
 {
-    for (;;) {
-        char c = 0;
-        if (!file_->get(c)) break;
-        file_->unget();
-        ++line_;
+    while (nextLine()) {
         ku_str word = readWord();
         if (!word.empty() && word.at(0) != '!') headerLine(word);
-        skipLine();
         while (mode_ != headerMode) sectionLine();
     }
 }
 
 void Reader::headerLine(const ku_str& word)
 {
-    static const char* const sections[] = {"ATOMTYPES", "BONDS", "ANGLES", "DIHEDS",
-                                           "OOPLS",     "LINBENDS", "HBONDS", "VDWS"};
     const std::string& w = word.std();
     for (int i = 0; i < 8; ++i) {
-        if (w == sections[i]) {
+        if (w == sectionNames[i]) {
             mode_ = i + 1;
+            opened[i] = true;
             return;
         }
     }
@@ -260,13 +298,18 @@ void Reader::headerLine(const ku_str& word)
         h->hBondCutOffDist = readFlt();
     } else if (w == "HBOND_CUTOFF_ANGLE") {
         h->hBondCutOffAngle = readFlt();
+    } else {
+        // Name the word only when it is short printable text (not a binary file's).
+        bool printable = w.size() <= 40;
+        for (size_t i = 0; printable && i < w.size(); ++i) printable = w[i] > ' ' && w[i] < 127;
+        fail(std::string("pa_parseParameters: ") + (printable ? "\"" + w + "\" is" : "the line is") +
+             " neither a keyword, a section nor a comment\n");
     }
 }
 
 void Reader::sectionLine()
 {
-    if (file_->atEnd()) fail("pa_parseParameters: the file ends inside a section (no END line)\n");
-    ++line_;
+    if (!nextLine()) fail("pa_parseParameters: the file ends inside a section (no END line)\n");
     file_->skipIgnore(blankSet());
     ku_str run;
     file_->skip(run, markerSet());
@@ -367,24 +410,33 @@ void Reader::parseRecord()
             fail("pa_parseEntry : bond order " + std::to_string(order) + " outside 1 to 4!\n");
     }
     const double ref = readFlt();
+    if (mode_ == bondsMode) checkLength(ref, "a bond length");
+    if (mode_ == hBondsMode) checkLength(ref, "a hydrogen-bond length");
+    if (mode_ == vdwsMode) checkLength(ref, "a van der Waals radius");
     const int n = L.fixedCount > 0 ? L.fixedCount : readInt();
     if (n < L.minCount)
         fail(std::string("pa_parseEntry : ") + L.what + " needs at least " + std::to_string(L.minCount) +
              " coefficients, " + std::to_string(n) + " given!\n");
     if (mode_ == dihedsMode && n > maxDihedralPeriod)
         fail("pa_parseEntry : a dihedral coefficient beyond period 6 (" + std::to_string(n) + " coefficients)!\n");
-    if (mode_ == vdwsMode && !(ref > 0.0)) fail("pa_parseEntry : a van der Waals radius must be positive!\n");
 
     double c[maxCoefficients] = {0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
         if (mode_ == ooplsMode && i >= 2) fail("pa_parseEntry : Oopl > quadratic!!\n");
         if (mode_ == linBendsMode && i >= 2) fail("pa_parseEntry : LinBend > quadratic!!\n");
         const double x = readFlt();
+        if ((mode_ == bondsMode || mode_ == anglesMode) && i == 0 && x != 0.0) fail("pa: non-zero linear term!\n");
+        if (x < 0.0 && (mode_ == bondsMode || mode_ == anglesMode || mode_ == ooplsMode)) {
+            // Bond and angle coefficient i multiplies the power i + 1 of the deviation.
+            static const char* const power[6] = {"linear", "quadratic", "cubic", "quartic", "quintic", "sextic"};
+            const std::string which = mode_ == ooplsMode ? "out-of-plane force constant " + std::to_string(i)
+                                      : std::string(power[i < 6 ? i : 5]) + (mode_ == bondsMode ? " bond" : " angle") +
+                                            " force constant";
+            fail("pa_parseEntry : the " + which + " must not be negative!\n");
+        }
         double v = x;
         if (mode_ == bondsMode) {
-            if (i == 0 && x != 0.0) fail("pa: non-zero linear term!\n");
             if (i == 2) {
-                if (x < 0.0) fail("pa_parseEntry : a cubic bond constant must not be negative!\n");
                 v = x * std::sqrt(x * 0.5 / bondDissociationEnergy);
             } else if (i == 3) {
                 v = (7.0 / 12.0) * (x * 0.5 / bondDissociationEnergy) * x;
@@ -393,7 +445,6 @@ void Reader::parseRecord()
             }
         } else if (mode_ == anglesMode) {
             static const double scale[6] = {1.0, 1.0, 0.014, 5.6e-5, 7e-7, 9e-10};
-            if (i == 0 && x != 0.0) fail("pa: non-zero linear term!\n");
             if (i >= 6) fail("Angle FC of " + std::to_string(i) + " cannot be parsed!!\n");
             v = x * scale[i];
         }
@@ -469,40 +520,7 @@ struct FileCloser {
 
 }  // namespace
 
-// --- entries -------------------------------------------------------------------------------------
-
-namespace {
-// share/zymmodel beside the lib folder that holds this shared library, or "".
-std::string libraryDataDir()
-{
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void*>(&pa_findParameterFile), &info) || !info.dli_fname) return std::string();
-    std::string lib(info.dli_fname);
-    size_t slash = lib.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return lib.substr(0, slash) + "/../share/zymmodel";
-}
-}  // namespace
-
-ku_str pa_findParameterFile(const char* name)
-{
-    std::string path;
-    if (!ko_expandFileName(name, path) || path.empty()) return ku_str();
-    if (path[0] == '/') return ko_tFileExists(path.c_str()) ? ku_str(path) : ku_str();
-    // A relative name: the working directory, then the source tree's data directory
-    // (a build tree reads the file it was built with, never a stale installed copy),
-    // then the data directory beside the installed library (share/zymmodel next to
-    // its lib folder, wherever the library was installed), then the data directory
-    // of the configured installation prefix.
-    const std::string dirs[] = {std::string(), std::string(ZYM_DATA_DIR_BUILD), libraryDataDir(),
-                                std::string(ZYM_DATA_DIR_INSTALL)};
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0 && dirs[i].empty()) continue;
-        const std::string candidate = i == 0 ? path : dirs[i] + "/" + path;
-        if (ko_tFileExists(candidate.c_str())) return ku_str(candidate);
-    }
-    return ku_str();
-}
+ku_str pa_findParameterFile(const char* name) { return ku_str(ko_findDataFile(name)); }
 
 void pa_parseParametersFrom(pa_Header*& header, ko_File* file, const char* fileName)
 {
@@ -532,11 +550,21 @@ void pa_parseParametersFrom(pa_Header*& header, ko_File* file, const char* fileN
     // The whole file has been read: publish the header and the weights.
     for (int i = 0; i < pa_nAtomProperties; ++i) pa_discriminatorWeight_g[i] = reader.weights[i];
     header = local;
+    static const ku_msg channel(1, 18);
     if (ku_varGetInt(ku_varGet("forceField.paramReport")) == 1) {
-        static const ku_msg channel(1, 18);
         const int* c = reader.counts;
         channel.ku_sendMsg("PAReportParams", true) << c[0] << c[1] << c[2] << c[3] << c[4] << c[5] << c[6] << c[7];
     }
+    // Say when searches will fall back to the built-in defaults: for every term when
+    // the file holds no entry at all, else for the kinds whose section is missing.
+    int entries = 0;
+    for (int count : reader.counts) entries += count;
+    if (entries == 0) {
+        channel.ku_sendMsg("PAAllDefaults", true) << name;
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        if (!reader.opened[i]) channel.ku_sendMsg("PASectionMissing", true) << sectionNames[i] << name;
 }
 
 void pa_parseParameters(pa_Header*& header)
@@ -544,16 +572,15 @@ void pa_parseParameters(pa_Header*& header)
     if (header) ku_errFail("pa_parseParameters : non-null header!\n");
     const ku_str name = ku_varGetStr(ku_varGet(fileSetting));
     const ku_str path = pa_findParameterFile(name.c_str());
+    const std::string quoted = "\"" + name.std() + "\" named by the setting \"" + fileSetting + "\"";
+    if (!path.empty() && !ko_tRegularFile(path.c_str()))
+        ku_errFail(("pa_parseParameters: the force-field parameter file " + quoted + " is not a regular file\n").c_str());
     FileCloser closer{path.empty() ? nullptr : ko_openFile(path.c_str(), ko_File::readMode, 16384)};
     if (!closer.file) {
-        std::string text = "pa_parseParameters: cannot open the force-field parameter file \"" + name.std() +
-                           "\" named by the setting \"" + fileSetting + "\"";
+        std::string text = "pa_parseParameters: cannot open the force-field parameter file " + quoted;
         if (!name.empty() && name.c_str()[0] != '/') {
             text += " (looked for in the working directory";
-            if (*ZYM_DATA_DIR_BUILD) text += std::string(", ") + ZYM_DATA_DIR_BUILD;
-            const std::string beside = libraryDataDir();
-            if (!beside.empty()) text += ", " + beside;
-            if (*ZYM_DATA_DIR_INSTALL) text += std::string(", ") + ZYM_DATA_DIR_INSTALL;
+            for (const std::string& dir : ko_dataFileDirs()) text += ", " + dir;
             text += ")";
         }
         text += "\n";

@@ -1,8 +1,11 @@
 // The process-wide header with its derived tables, and the parameter search of the
 // bonded terms: exact key, else weighted best match, else built-in defaults.
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,10 +107,13 @@ void computeHydrogenRadii(pai_SearchTables& s)
 
 // The match table of a kind, rebuilt when its record index changed. Records whose
 // atom count differs from the kind's positions cannot be scored and are left out.
-const pai_MatchTable& matchTable(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind kind, int nPositions)
+void buildIndex(pai_MatchTable& t, const int* w);
+
+pai_MatchTable& matchTable(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind kind, int nPositions)
 {
     pai_MatchTable& t = pai_tables().match[kind];
-    if (t.source == records.elements && t.sourceCount == records.count && t.nPositions == nPositions) return t;
+    if (t.built && t.source == &records && t.generation == pai_recordsGeneration() && t.nPositions == nPositions)
+        return t;
     t.records.clear();
     t.orders.clear();
     t.props.clear();
@@ -125,10 +131,198 @@ const pai_MatchTable& matchTable(const ku_agIndex<pa_IntCrd*>& records, pai_Matc
         for (int k = 0; k < nPositions; ++k)
             for (int p = 0; p < pa_nAtomProperties; ++p) t.props.push_back(types.get(k)->props[p]);
     }
-    t.source = records.elements;
-    t.sourceCount = records.count;
+    buildIndex(t, pai_tables().weights[kind]);
+    t.source = &records;
+    t.generation = pai_recordsGeneration();
+    t.built = true;
     return t;
 }
+
+// The index of a table whose rows are in place; w is the kind's weight table.
+void buildIndex(pai_MatchTable& t, const int* w)
+{
+    const int P = t.nPositions;
+    const int nRows = static_cast<int>(t.records.size());
+    // Distinct types by their properties: types with equal properties cost the same.
+    std::map<std::array<int, pa_nAtomProperties>, int> ids;
+    std::vector<std::array<int, pa_nAtomProperties>> types;
+    t.rowTypes.assign(static_cast<size_t>(nRows) * P, 0);
+    for (int r = 0; r < nRows; ++r)
+        for (int k = 0; k < P; ++k) {
+            std::array<int, pa_nAtomProperties> key;
+            for (int p = 0; p < pa_nAtomProperties; ++p)
+                key[p] = t.props[(static_cast<size_t>(r) * P + k) * pa_nAtomProperties + p];
+            auto it = ids.find(key);
+            if (it == ids.end()) {
+                it = ids.emplace(key, static_cast<int>(types.size())).first;
+                types.push_back(key);
+            }
+            t.rowTypes[static_cast<size_t>(r) * P + k] = it->second;
+        }
+    const int U = static_cast<int>(types.size());
+    t.nTypes = U;
+    t.typeProps.assign(static_cast<size_t>(pa_nAtomProperties) * U, 0);
+    t.ringCost.assign(static_cast<size_t>(2 * 5) * U, 0);
+    for (int u = 0; u < U; ++u) {
+        for (int p = 0; p < pa_nAtomProperties; ++p) t.typeProps[static_cast<size_t>(p) * U + u] = types[u][p];
+        for (int k = 0; k < 2; ++k)
+            for (int qc = 0; qc < 5; ++qc)
+                t.ringCost[static_cast<size_t>(k * 5 + qc) * U + u] =
+                    kRingPenalty[qc][ringClass(types[u][pa_smallestRingIdx_g + k])];
+    }
+    t.cost.assign(static_cast<size_t>(2) * P * U, 0);
+
+    // The most heavily weighted positions first: their costs part the records soonest.
+    int order[pai_maxPositions] = {0, 1, 2, 3};
+    int weight[pai_maxPositions] = {0, 0, 0, 0};
+    for (int k = 0; k < P; ++k)
+        for (int p = 0; p < pa_nAtomProperties; ++p) weight[k] += w[k * pa_nAtomProperties + p];
+    std::stable_sort(order, order + P, [&](int a, int b) { return weight[a] > weight[b]; });
+    for (int k = 0; k < P; ++k) t.levelPosition[k] = order[k];
+
+    // Rows sorted by bond order, then by the types level by level, then by row.
+    std::vector<int> sorted(static_cast<size_t>(nRows));
+    for (int r = 0; r < nRows; ++r) sorted[static_cast<size_t>(r)] = r;
+    // Level 0 is the bond order; level l > 0 the type at position levelPosition[l - 1].
+    auto value = [&](int row, int level) {
+        return level == 0 ? t.orders[static_cast<size_t>(row)]
+                          : t.rowTypes[static_cast<size_t>(row) * P + t.levelPosition[level - 1]];
+    };
+    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+        for (int level = 0; level <= P; ++level) {
+            const int va = value(a, level), vb = value(b, level);
+            if (va != vb) return va < vb;
+        }
+        return a < b;
+    });
+    t.nodes.clear();
+    // Appends the nodes of one level over sorted rows [lo, hi) and then their children;
+    // answers the range of the appended nodes.
+    struct Builder {
+        pai_MatchTable& t;
+        const std::vector<int>& sorted;
+        const decltype(value)& valueOf;
+        int P;
+        std::pair<int, int> build(int lo, int hi, int level)
+        {
+            const int first = static_cast<int>(t.nodes.size());
+            for (int i = lo; i < hi;) {
+                const int v = valueOf(sorted[static_cast<size_t>(i)], level);
+                int j = i;
+                while (j < hi && valueOf(sorted[static_cast<size_t>(j)], level) == v) ++j;
+                t.nodes.push_back(pai_MatchNode{v, i, j});
+                i = j;
+            }
+            const int last = static_cast<int>(t.nodes.size());
+            for (int k = first; k < last; ++k) {
+                const int from = t.nodes[static_cast<size_t>(k)].begin, to = t.nodes[static_cast<size_t>(k)].end;
+                if (level == P) {
+                    t.nodes[static_cast<size_t>(k)].begin = sorted[static_cast<size_t>(from)];  // the earliest row
+                } else {
+                    const std::pair<int, int> children = build(from, to, level + 1);
+                    t.nodes[static_cast<size_t>(k)].begin = children.first;
+                    t.nodes[static_cast<size_t>(k)].end = children.second;
+                }
+            }
+            return {first, last};
+        }
+    };
+    Builder builder{t, sorted, value, P};
+    t.nTop = builder.build(0, nRows, 0).second;
+}
+
+// The cost of every distinct type of the table at one position: w holds the
+// position's seven weights, q the query's seven properties.
+void costRow(const pai_MatchTable& t, const int* w, const int* q, int* out)
+{
+    const int U = t.nTypes;
+    const int* g = t.typeProps.data();
+    const int* z = g + U;
+    const int* hyb = z + U;
+    const int* conj = hyb + U;
+    const int* nH = conj + U;
+    const int* ring = t.ringCost.data() + static_cast<size_t>(ringClass(q[pa_smallestRingIdx_g])) * U;
+    const int* next = t.ringCost.data() + static_cast<size_t>(5 + ringClass(q[pa_nextSmallestRingIdx_g])) * U;
+    const int wildValue = pa_WILD_DISC;
+    for (int u = 0; u < U; ++u) {
+        int d = std::abs(q[pa_effectiveGroupIdx_g] - g[u]);
+        if (d > 9) d = 18 - d;
+        int s = w[pa_effectiveGroupIdx_g] * d;
+        s += w[pa_atomicNumberIdx_g] * std::abs(q[pa_atomicNumberIdx_g] - z[u]);
+        s += w[pa_hybridizationIdx_g] * std::abs(q[pa_hybridizationIdx_g] - hyb[u]);
+        s += w[pa_conjugationIdx_g] * std::abs(q[pa_conjugationIdx_g] - conj[u]);
+        s += w[pa_nCollapsedHIdx_g] * std::abs(q[pa_nCollapsedHIdx_g] - nH[u]);
+        s += w[pa_smallestRingIdx_g] * ring[u];
+        s += w[pa_nextSmallestRingIdx_g] * next[u];
+        if (g[u] == wildValue) s = 1;
+        out[u] = s;
+    }
+}
+
+// One pass over the index: the record with the lowest score not above bound, of
+// those the one with the fewest wild types, then the earliest row.
+struct IndexWalk {
+    const pai_MatchTable& t;
+    const int* cost[pai_maxPositions];      // per record position: cost of each type
+    int rest[pai_maxPositions + 1];         // least cost of the type levels from l on
+    int score;
+    int wild = INT_MAX;
+    int row = INT_MAX;
+
+    void leaf(int r, int s)
+    {
+        const int* types = t.rowTypes.data() + static_cast<size_t>(r) * t.nPositions;
+        int nWild = 0;
+        for (int k = 0; k < t.nPositions; ++k) nWild += t.typeProps[static_cast<size_t>(types[k])] == pa_WILD_DISC;
+        if (s < score || (s == score && (nWild < wild || (nWild == wild && r < row)))) {
+            score = s;
+            wild = nWild;
+            row = r;
+        }
+    }
+
+    void level(int first, int last, int lv, int partial)
+    {
+        const pai_MatchNode* nodes = t.nodes.data();
+        const int* c = cost[t.levelPosition[lv]];
+        if (lv == t.nPositions - 1) {
+            for (int k = first; k < last; ++k) {
+                const int s = partial + c[nodes[k].value];
+                if (s <= score) leaf(nodes[k].begin, s);
+            }
+            return;
+        }
+        const int after = rest[lv + 1];
+        int cheapest = first;
+        for (int k = first + 1; k < last; ++k)
+            if (c[nodes[k].value] < c[nodes[cheapest].value]) cheapest = k;
+        if (partial + c[nodes[cheapest].value] + after > score) return;
+        level(nodes[cheapest].begin, nodes[cheapest].end, lv + 1, partial + c[nodes[cheapest].value]);
+        for (int k = first; k < last; ++k) {
+            if (k == cheapest) continue;
+            const int s = partial + c[nodes[k].value];
+            if (s + after <= score) level(nodes[k].begin, nodes[k].end, lv + 1, s);
+        }
+    }
+
+    // Answers the row found, or -1.
+    int run(int orderFilter)
+    {
+        rest[t.nPositions] = 0;
+        for (int lv = t.nPositions - 1; lv >= 0; --lv) {
+            const int* c = cost[t.levelPosition[lv]];
+            int least = INT_MAX;
+            for (int u = 0; u < t.nTypes; ++u) least = std::min(least, c[u]);
+            rest[lv] = rest[lv + 1] + least;
+        }
+        for (int k = 0; k < t.nTop; ++k) {
+            const pai_MatchNode& n = t.nodes[static_cast<size_t>(k)];
+            if (orderFilter != 0 && n.value != orderFilter) continue;
+            if (rest[0] <= score) level(n.begin, n.end, 0, 0);
+        }
+        return row == INT_MAX ? -1 : row;
+    }
+};
 
 // Score of one record (its properties tp) against the query q (integer arithmetic
 // only); wild receives the number of its wild atom types. With prune, scoring stops
@@ -400,6 +594,44 @@ pa_IntCrd* pai_bestMatch(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind ki
                          pa_Atom* const* pass1, pa_Atom* const* pass2, int orderFilter)
 {
     pai_SearchTables& s = pai_tables();
+    if (!s.monotone[kind]) return pai_bestMatchScan(records, kind, nPositions, pass1, pass2, orderFilter);
+    pai_MatchTable& t = matchTable(records, kind, nPositions);
+    if (t.records.empty()) return nullptr;
+    const int* w = s.weights[kind];
+    const int P = nPositions;
+    const size_t U = static_cast<size_t>(t.nTypes);
+    int query[pai_maxPositions * pa_nAtomProperties] = {};
+    fillQuery(query, pass1, P);
+    IndexWalk walk1{t, {}, {}, INT_MAX};
+    for (int k = 0; k < P; ++k) {
+        int* row = t.cost.data() + k * U;
+        costRow(t, w + k * pa_nAtomProperties, query + k * pa_nAtomProperties, row);
+        walk1.cost[k] = row;
+    }
+    const int best1 = walk1.run(orderFilter);
+    if (!pass2 || best1 < 0) return best1 >= 0 ? t.records[static_cast<size_t>(best1)] : nullptr;
+    // The reversed orientation: a position whose query type and weights equal those of
+    // a position of the first pass shares its costs.
+    fillQuery(query, pass2, P);
+    IndexWalk walk2{t, {}, {}, walk1.score - 1};
+    for (int k = 0; k < P; ++k) {
+        const int* wk = w + k * pa_nAtomProperties;
+        for (int j = 0; j < P && !walk2.cost[k]; ++j)
+            if (pass2[k] == pass1[j] && std::equal(wk, wk + pa_nAtomProperties, w + j * pa_nAtomProperties))
+                walk2.cost[k] = walk1.cost[j];
+        if (walk2.cost[k]) continue;
+        int* row = t.cost.data() + (P + k) * U;
+        costRow(t, wk, query + k * pa_nAtomProperties, row);
+        walk2.cost[k] = row;
+    }
+    const int best2 = walk2.run(orderFilter);
+    return t.records[static_cast<size_t>(best2 >= 0 ? best2 : best1)];
+}
+
+pa_IntCrd* pai_bestMatchScan(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind kind, int nPositions,
+                             pa_Atom* const* pass1, pa_Atom* const* pass2, int orderFilter)
+{
+    pai_SearchTables& s = pai_tables();
     const pai_MatchTable& t = matchTable(records, kind, nPositions);
     const int* w = s.weights[kind];
     const bool prune = s.monotone[kind];
@@ -421,7 +653,7 @@ void pai_clearMatchTables()
 {
     for (pai_MatchTable& t : pai_tables().match) {
         t.source = nullptr;
-        t.sourceCount = -1;
+        t.built = false;
         t.records.clear();
         t.orders.clear();
         t.props.clear();

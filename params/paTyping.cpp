@@ -8,6 +8,7 @@
 #include "dmElemProps.h"
 #include "dmRingPerception.h"
 #include "pa.h"
+#include "paInternal.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/dx/dxMol.h"

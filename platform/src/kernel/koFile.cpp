@@ -1,13 +1,29 @@
 #include "zym/kernel/koFile.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "kuCLocale.h"
+
+// Where the build put the library and the data it ships (set by the build).
+#ifndef ZYM_BUILD_LIB_DIR
+#define ZYM_BUILD_LIB_DIR ""
+#endif
+#ifndef ZYM_DATA_DIR_BUILD
+#define ZYM_DATA_DIR_BUILD ""
+#endif
+#ifndef ZYM_DATA_DIR_INSTALL
+#define ZYM_DATA_DIR_INSTALL ""
+#endif
+#ifndef ZYM_DATA_DIR_FROM_LIB
+#define ZYM_DATA_DIR_FROM_LIB "../share/zymmodel"
+#endif
 
 namespace {
 
@@ -415,4 +431,65 @@ void ko_closeFile(ko_File*& file)
         delete file;
     }
     file = nullptr;
+}
+
+bool ko_tRegularFile(const char* name)
+{
+    std::string path;
+    if (!ko_expandFileName(name, path) || path.empty()) return false;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// --- data files shipped with the library ---------------------------------
+
+namespace {
+
+// The canonical form of a directory, or "" when it does not exist.
+std::string canonicalDir(const std::string& dir)
+{
+    if (dir.empty()) return std::string();
+    char buffer[PATH_MAX];
+    return ::realpath(dir.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// The directory of the shared object this code runs in, or "".
+std::string libraryDir()
+{
+    Dl_info info;
+    if (!::dladdr(reinterpret_cast<void*>(&ko_findDataFile), &info) || !info.dli_fname) return std::string();
+    const std::string lib(info.dli_fname);
+    const size_t slash = lib.rfind('/');
+    return slash == std::string::npos ? std::string() : lib.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::string> ko_dataFileDirsOf(const std::string& dir)
+{
+    std::vector<std::string> dirs;
+    const std::string here = canonicalDir(dir);
+    if (!here.empty() && here == canonicalDir(ZYM_BUILD_LIB_DIR)) {
+        // The build tree reads the data it was built with, never a stale installed copy.
+        if (*ZYM_DATA_DIR_BUILD) dirs.emplace_back(ZYM_DATA_DIR_BUILD);
+        return dirs;
+    }
+    if (!dir.empty()) dirs.push_back(dir + "/" + ZYM_DATA_DIR_FROM_LIB);
+    if (*ZYM_DATA_DIR_INSTALL) dirs.emplace_back(ZYM_DATA_DIR_INSTALL);
+    return dirs;
+}
+
+std::vector<std::string> ko_dataFileDirs() { return ko_dataFileDirsOf(libraryDir()); }
+
+std::string ko_findDataFile(const char* name)
+{
+    std::string path;
+    if (!ko_expandFileName(name, path) || path.empty()) return std::string();
+    const bool exists = ko_tFileExists(path.c_str());
+    if (path[0] == '/' || exists) return exists ? path : std::string();
+    for (const std::string& dir : ko_dataFileDirs()) {
+        const std::string candidate = dir + "/" + path;
+        if (ko_tFileExists(candidate.c_str())) return candidate;
+    }
+    return std::string();
 }

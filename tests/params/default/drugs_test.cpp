@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@
 #include "messages.h"
 #include "pa.h"
 #include "paHeader.h"
+#include "paSearchImpl.h"
 #include "settings.h"
 #include "zym/db/db.h"
 #include "zym/kernel/kuVar.h"
@@ -224,6 +226,112 @@ TEST_F(DefaultParameterFile, EveryBondedTermFindsARecord)
             EXPECT_FALSE(messages.has("PADefaultUsed")) << describe(m, t) << " fell back to the defaults";
         }
     }
+}
+
+// Compares the indexed best match with the scan of every record for one query of a
+// kind, with and without the reversed orientation.
+class MatchComparer {
+public:
+    explicit MatchComparer(pa_Header* h) : h_(h) {}
+
+    void bond(pa_Atom* a, pa_Atom* b)
+    {
+        pa_canonicalizeBondAtoms(a, b);
+        pa_Atom* p1[2] = {a, b};
+        pa_Atom* p2[2] = {b, a};
+        for (int order = 0; order <= 4; ++order) compare(h_->bonds, pai_MatchBond, 2, p1, p2, order);
+        compare(h_->hBonds, pai_MatchHBond, 2, p1, p2, 0);
+    }
+    void angle(pa_Atom* a, pa_Atom* b, pa_Atom* c)
+    {
+        pa_canonicalizeAngleAtoms(a, b, c);
+        pa_Atom* p1[3] = {a, b, c};
+        pa_Atom* p2[3] = {c, b, a};
+        compare(h_->angles, pai_MatchAngle, 3, p1, p2, 0);
+        compare(h_->linBends, pai_MatchLinBend, 3, p1, p2, 0);
+    }
+    void dihedral(pa_Atom* a, pa_Atom* b, pa_Atom* c, pa_Atom* d)
+    {
+        pa_canonicalizeDihedAtoms(a, b, c, d);
+        pa_Atom* p1[4] = {a, b, c, d};
+        pa_Atom* p2[4] = {d, c, b, a};
+        for (int order = 0; order <= 4; ++order) compare(h_->diheds, pai_MatchDihed, 4, p1, p2, order);
+    }
+    void oopl(pa_Atom* a, pa_Atom* b, pa_Atom* c, pa_Atom* d)
+    {
+        pa_canonicalizeOoplAtoms(a, b, c, d);
+        pa_Atom* p1[4] = {a, b, c, d};
+        pa_Atom* p2[4] = {a, d, c, b};
+        compare(h_->oopls, pai_MatchOopl, 4, p1, p2, 0);
+    }
+    void vdw(pa_Atom* a) { compare(h_->vdws, pai_MatchVdw, 1, &a, nullptr, 0); }
+
+    int compared() const { return compared_; }
+    int found() const { return found_; }
+
+private:
+    void compare(const ku_agIndex<pa_IntCrd*>& records, pai_MatchKind kind, int n, pa_Atom* const* p1,
+                 pa_Atom* const* p2, int order)
+    {
+        for (pa_Atom* const* reversed : {p2, static_cast<pa_Atom* const*>(nullptr)}) {
+            pa_IntCrd* scanned = pai_bestMatchScan(records, kind, n, p1, reversed, order);
+            ASSERT_EQ(pai_bestMatch(records, kind, n, p1, reversed, order), scanned)
+                << "kind " << kind << " order " << order << (reversed ? " both orientations" : " one orientation");
+            ++compared_;
+            found_ += scanned != nullptr;
+            if (!reversed) break;
+        }
+    }
+
+    pa_Header* h_;
+    int compared_ = 0;
+    int found_ = 0;
+};
+
+// The indexed best match gives exactly the record the scan of every record gives:
+// for every term of every molecule (in both orientations, with every bond-order
+// filter, the non-bonded kinds too) and for atom types of random properties, where
+// equal scores and wild types abound.
+TEST_F(DefaultParameterFile, TheIndexedBestMatchIsTheScanOfEveryRecord)
+{
+    MatchComparer compare(pa_fPAHeader());
+    for (const Entry& e : moleculeTable()) {
+        SCOPED_TRACE(e.name);
+        Model m(e.smiles);
+        for (const Term& t : bondedTerms(m)) {
+            std::vector<pa_Atom*> x;
+            for (int i : t.atoms) x.push_back(m.type(i));
+            switch (t.kind) {
+            case bondTerm: compare.bond(x[0], x[1]); break;
+            case angleTerm:
+            case linBendTerm: compare.angle(x[0], x[1], x[2]); break;
+            case dihedralTerm: compare.dihedral(x[0], x[1], x[2], x[3]); break;
+            case ooplTerm: compare.oopl(x[0], x[1], x[2], x[3]); break;
+            }
+        }
+        for (int i = 0; i < m.frag()->nodesSize(); ++i) compare.vdw(m.type(i));
+    }
+    std::mt19937 random(20261219);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    static const int rings[] = {0, 3, 4, 5, 6, -1};
+    pa_Atom types[4];
+    for (int round = 0; round < 3000; ++round) {
+        for (pa_Atom& t : types) {
+            const int p[pa_nAtomProperties] = {pick(0, 18), pick(-1, 20), pick(-1, 10), pick(-1, 3),
+                                               pick(0, 3),  rings[pick(0, 5)], rings[pick(0, 5)]};
+            for (int i = 0; i < pa_nAtomProperties; ++i) t.props[i] = p[i];
+            pa_setAtomDiscStr(&t);
+        }
+        compare.bond(&types[0], &types[1]);
+        compare.angle(&types[0], &types[1], &types[2]);
+        compare.dihedral(&types[0], &types[1], &types[2], &types[3]);
+        compare.oopl(&types[0], &types[1], &types[2], &types[3]);
+        compare.vdw(&types[0]);
+        // The same type at several positions.
+        compare.angle(&types[0], &types[1], &types[0]);
+        compare.dihedral(&types[2], &types[1], &types[1], &types[2]);
+    }
+    EXPECT_GT(compare.found(), compare.compared() / 2);
 }
 
 // Bond classes and their standard experimental lengths (pm).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "paHeader.h"
+#include "paInternal.h"
 #include "paTestSupport.h"
 #include "zym/kernel/kuPTree.h"
 

@@ -12,6 +12,7 @@
 
 #include "messages.h"
 #include "paHeader.h"
+#include "paInternal.h"
 #include "paTestSupport.h"
 #include "settings.h"
 #include "zym/kernel/kuPTree.h"
@@ -35,7 +36,7 @@ TEST_F(PaRead, CommentOnlyFileGivesTheDefaults)
     zt::ScopedSetting report("forceField.paramReport", 1);
     zt::MessageRecorder messages;
     HeaderPtr h;
-    parseText(h.ref(), "! a comment\n\n   \t\n!END\n   ! indented comment\nUNKNOWN_KEYWORD 12\n");
+    parseText(h.ref(), "! a comment\n\n   \t\n!END\n   ! indented comment\nBONDS\nEND\n");
     ASSERT_NE(h.get(), nullptr);
     EXPECT_EQ(h->name, ku_str("Force Field with no name..."));
     EXPECT_EQ(h->energyUnit, 0);
@@ -61,6 +62,79 @@ TEST_F(PaRead, CommentOnlyFileGivesTheDefaults)
     EXPECT_EQ(messages.values("PAReportParams"), std::vector<std::string>(8, "0"));
     EXPECT_EQ(messages.find("PAReportParams")->project, 18);
     EXPECT_EQ(messages.find("PAReportParams")->msgClass, 1);
+    // Every parameter will be a default: said once, without a message per section.
+    EXPECT_EQ(messages.identifiers(), (std::vector<std::string>{"PAReportParams", "PAAllDefaults"}));
+    EXPECT_EQ(messages.values("PAAllDefaults"), std::vector<std::string>{"memory.par"});
+    EXPECT_EQ(messages.find("PAAllDefaults")->project, 18);
+}
+
+TEST_F(PaRead, AnEmptyFileSaysThatEveryParameterIsADefault)
+{
+    zt::MessageRecorder messages;
+    HeaderPtr h;
+    parseText(h.ref(), "");
+    EXPECT_EQ(messages.identifiers(), std::vector<std::string>{"PAAllDefaults"});
+}
+
+TEST_F(PaRead, EachMissingSectionIsNamed)
+{
+    zt::MessageRecorder messages;
+    HeaderPtr h;
+    // A file cut after the END of its bonds.
+    parseText(h.ref(), std::string(twoTypes()) + "BONDS\n1 2 1 109.0 2 0 300000\nEND\n");
+    EXPECT_EQ(messages.count("PASectionMissing"), 6);
+    EXPECT_FALSE(messages.has("PAAllDefaults"));
+    std::vector<std::string> named;
+    for (const ku_msgRecord& m : messages.records()) {
+        ASSERT_EQ(m.identifier, "PASectionMissing");
+        ASSERT_EQ(m.values.size(), 2u);
+        EXPECT_EQ(m.values[1], "memory.par");
+        named.push_back(m.values[0]);
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"ANGLES", "DIHEDS", "OOPLS", "LINBENDS", "HBONDS", "VDWS"}));
+}
+
+TEST_F(PaRead, AFileWithEverySectionSendsNothing)
+{
+    zt::MessageRecorder messages;
+    HeaderPtr h;
+    parseText(h.ref(), std::string(twoTypes()) + "BONDS\nEND\nANGLES\nEND\nDIHEDS\nEND\nOOPLS\nEND\n"
+                                                 "LINBENDS\nEND\nHBONDS\nEND\nVDWS\n1 190 -200 3 70\nEND\n");
+    EXPECT_EQ(messages.size(), 0);
+}
+
+TEST_F(PaRead, ValuesAtTheEdgesOfTheirRangesAreKept)
+{
+    HeaderPtr h;
+    parseText(h.ref(), std::string(twoTypes()) +
+                           "BONDS\n1 2 1 1000 2 0 0\n1 1 1 0.5 2 0 300\nEND\n"
+                           "DIHEDS\n2 1 1 2 1 0 3 -5 2.5 -1\nEND\n"
+                           "HBONDS\n1 2 1000 -4000\nEND\n"
+                           "VDWS\n1 1000 -200 3 70\nEND\n"
+                           "ATOMTYPES\n3 W 0 0 0 0 0 0 0\nEND\n");
+    pa_IntCrd** bonds = pa_gb1HeaderBondIntCrd(h.get());
+    EXPECT_EQ(bonds[0]->refValue, 1000.0);
+    EXPECT_EQ(bonds[1]->refValue, 0.5);
+    pa_IntCrd* dihed = pa_gb1HeaderDihedIntCrd(h.get())[0];
+    ASSERT_EQ(dihed->nParamData, 3);
+    EXPECT_EQ(dihed->paramData[0], -5.0);  // dihedral coefficients keep their signs
+    EXPECT_EQ(dihed->paramData[2], -1.0);
+    EXPECT_EQ(pa_gb1HeaderHBondIntCrd(h.get())[0]->refValue, 1000.0);
+    EXPECT_EQ(pa_gb1HeaderVdwIntCrd(h.get())[0]->refValue, 1000.0);
+}
+
+TEST_F(PaRead, ALineOf64KiBIsReadAndALongerOneRefused)
+{
+    const std::string longest = "! " + std::string(65536 - 2, 'x');
+    HeaderPtr h;
+    parseText(h.ref(), "NAME before\n" + longest + "\nNAME after\n");
+    EXPECT_EQ(h->name, ku_str("after"));
+    const std::string stop = parseError("NAME before\n" + longest + "x\nNAME after\n");
+    EXPECT_THAT(stop, HasSubstr("parse error on line 2!"));
+    EXPECT_THAT(stop, HasSubstr("longer than 65536"));
+    // Inside a section too, and without a line end at all.
+    EXPECT_THAT(parseError(std::string(twoTypes()) + "BONDS\n" + std::string(70000, '1')),
+                HasSubstr("parse error on line 6!"));
 }
 
 TEST_F(PaRead, NoReportUnlessAsked)
@@ -283,6 +357,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"GroupOutOfRange", "ATOMTYPES\n7 X 19 6 5 1 0 0 0\nEND\n", 2, "effective group 19"},
         BadFile{"ConjugationOutOfRange", "ATOMTYPES\n7 X 14 6 5 4 0 0 0\nEND\n", 2, "conjugation 4"},
         BadFile{"VdwRadiusZero", types + "VDWS\n1 0 -200 3 70\nEND\n", 6, "radius"},
+        // Foreign and binary lines outside a section.
+        BadFile{"UnknownKeyword", "NAME x\n! c\nUNKNOWN_KEYWORD 12\n", 3, "\"UNKNOWN_KEYWORD\" is neither a keyword"},
+        BadFile{"CodeNameAsKeyword", "ENERGY 0\n", 1, "\"ENERGY\" is neither"},
+        BadFile{"Executable", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), 1, "the line is neither"},
+        BadFile{"Utf16", std::string("\xff\xfe!\0 \0c\0\n\0", 10), 1, "neither a keyword"},
+        BadFile{"CutInsideATypeLine", "NAME x\nATOMTY", 2, "\"ATOMTY\""},
+        // Values no parameter can have.
+        BadFile{"BondLengthZero", types + "BONDS\n1 2 1 0 2 0 300\nEND\n", 6, "a bond length of 0 pm outside (0, 1000] pm"},
+        BadFile{"BondLengthNegative", types + "BONDS\n1 2 1 -109 2 0 300\nEND\n", 6, "a bond length of -109"},
+        BadFile{"BondLengthHuge", types + "BONDS\n1 2 1 1000.5 2 0 300\nEND\n", 6, "a bond length"},
+        BadFile{"HBondLengthZero", types + "HBONDS\n1 2 0 -4000\nEND\n", 6, "a hydrogen-bond length"},
+        BadFile{"VdwRadiusHuge", types + "VDWS\n1 1e308 -200 3 70\nEND\n", 6, "a van der Waals radius of 1e+308"},
+        BadFile{"NegativeBondConstant", types + "BONDS\n1 2 1 109 2 0 -300\nEND\n", 6,
+                "the quadratic bond force constant must not be negative"},
+        BadFile{"NegativeQuarticBond", types + "BONDS\n1 2 1 109 4 0 300 300 -300\nEND\n", 6, "quartic bond"},
+        BadFile{"NegativeAngleConstant", types + "ANGLES\n1 2 1 1.9 2 0 -5\nEND\n", 6, "quadratic angle"},
+        BadFile{"NegativeCubicAngle", types + "ANGLES\n1 2 1 1.9 3 0 5 -5\nEND\n", 6, "cubic angle"},
+        BadFile{"NegativeOoplConstant", types + "OOPLS\n1 2 2 2 0 2 0 -5\nEND\n", 6, "out-of-plane force constant 1"},
+        BadFile{"GroupMinusOne", "ATOMTYPES\n7 X 14 6 5 1 0 0 0\n8 Y -1 6 5 1 0 0 0\nEND\n", 3, "effective group -1"},
         BadFile{"MixedWellDepths", types + "VDWS\n1 190 -200 3 70\n2 120 0 3 30\n2 120 50 3 30\nEND\n", 8,
                 "both signs"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
@@ -339,14 +432,25 @@ TEST_F(PaRead, ReadsTheFileNamedBySetting)
     EXPECT_EQ(h->name, ku_str("from a file"));
 }
 
-TEST_F(PaRead, AMissingFileNamesTheSettingAndTheFile)
+// A file that is missing, or is a device or anything else than a regular file (which
+// could be endless), is refused before anything is read.
+TEST_F(PaRead, AMissingOrNonRegularFileNamesTheSettingAndTheFile)
 {
-    for (const char* name : {"/nonexistent-dir/none.par", "no-such-parameters.par", ""}) {
-        zt::ScopedSetting setting("forceField.filename", name);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {{"/nonexistent-dir/none.par", "cannot open"}, {"no-such-parameters.par", "cannot open"},
+                          {"", "cannot open"},          {"/dev/zero", "is not a regular file"},
+                          {"/dev/urandom", "is not a regular file"}, {"/dev/null", "is not a regular file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::ScopedSetting setting("forceField.filename", c.name);
         pa_Header* h = nullptr;
         const std::string stop = stopText([&] { pa_parseParameters(h); });
         EXPECT_THAT(stop, HasSubstr("forceField.filename"));
-        EXPECT_THAT(stop, HasSubstr(std::string("\"") + name + "\""));
+        EXPECT_THAT(stop, HasSubstr(std::string("\"") + c.name + "\""));
+        EXPECT_THAT(stop, HasSubstr(c.reason));
         EXPECT_EQ(h, nullptr);
     }
 }

@@ -59,7 +59,8 @@ TEST_F(PaDefaults, BondsByOrder)
         EXPECT_EQ(m->project, 18);
         EXPECT_EQ(m->msgClass, 1);
     }
-    // The same searches without reports send nothing (the flag is read when the header is built).
+    // The same searches without reports send nothing (the flag is read when the header
+    // is built); only the reader says that the file holds no parameter.
     pa_purgePAHeader();
     zt::ScopedSetting quiet("forceField.paramReport", 0);
     Type t1(p.get(), f.atom(0));
@@ -69,7 +70,7 @@ TEST_F(PaDefaults, BondsByOrder)
     int n = 0;
     ku_VecT<double> coef;
     pa_searchBondParams(p.get(), f.atom(0), t1.get(), p.get(), f.atom(1), t2.get(), ref, n, coef);
-    EXPECT_EQ(messages.size(), 0);
+    EXPECT_EQ(messages.identifiers(), std::vector<std::string>{"PAAllDefaults"});
 }
 
 TEST_F(PaDefaults, AnglesTorsionsOutOfPlaneAndLinearBends)

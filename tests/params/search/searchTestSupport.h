@@ -15,6 +15,7 @@
 #include "dmRingBonds.h"
 #include "fixture.h"
 #include "pa.h"
+#include "paInternal.h"
 #include "rings.h"
 #include "settings.h"
 

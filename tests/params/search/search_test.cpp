@@ -289,6 +289,41 @@ TEST_F(PaSearch, TheWildValueDecidesWhichTypesAreWild)
     EXPECT_EQ(ref, 502.0);
 }
 
+// The best match follows every change of the header's records: a record put in the
+// place of another through the detach and attach operations is the one found, never
+// the record that left.
+TEST_F(PaSearch, TheBestMatchFollowsARecordReplacedInTheHeader)
+{
+    useFile(std::string(kTypes) + "BONDS\n1 3 1 401.0 2 0 1000\nEND\n");
+    pa_Atom c = makeType(14, 6, 5, 1, 0, 0, 0);
+    pa_Atom cl2 = makeType(17, 17, 2, 1, 1, 0, 0);  // one collapsed hydrogen: no exact key
+    EXPECT_EQ(bondRef(&c, &cl2), 401.0);
+
+    pa_Header* h = pa_fPAHeader();
+    pa_IntCrd* old = pa_gb1HeaderBondIntCrd(h)[0];
+    pa_IntCrd* replacement = pa_cIntCrd();
+    replacement->kind = pa_IntCrdBond;
+    replacement->refValue = 402.0;
+    pa_aiIntCrdAtom(replacement, 0, pa_iIntCrdAtom(old, 0));
+    pa_aiIntCrdAtom(replacement, 1, pa_iIntCrdAtom(old, 1));
+    pa_cIntCrdParamData(replacement, 2);
+    replacement->paramData[0] = 0.0;
+    replacement->paramData[1] = 1000.0;
+    pa_makeBondIntCrdKey(replacement, pa_iIntCrdAtom(old, 0), pa_iIntCrdAtom(old, 1), pa_BondSingle);
+    pa_diHeaderBondIntCrd(h, 0, old);
+    pa_aiHeaderBondIntCrd(h, 0, replacement);
+    EXPECT_EQ(bondRef(&c, &cl2), 402.0);
+
+    // Put the tree's record back and dispose of the replacement.
+    pa_diHeaderBondIntCrd(h, 0, replacement);
+    pa_aiHeaderBondIntCrd(h, 0, old);
+    EXPECT_EQ(bondRef(&c, &cl2), 401.0);
+    pa_diIntCrdAtom(replacement, 1, pa_iIntCrdAtom(replacement, 1));
+    pa_diIntCrdAtom(replacement, 0, pa_iIntCrdAtom(replacement, 0));
+    pa_kIntCrdParamData(replacement);
+    pa_kIntCrd(replacement);
+}
+
 TEST_F(PaSearch, AtomsOfAnotherFragmentAreRefused)
 {
     zt::FragPtr f = zt::makeFrag("C C", "0-1");

@@ -277,6 +277,37 @@ TEST_F(KernelFileDisk, ZymboraxIsExpandedInFileNames)
     EXPECT_FALSE(ko_tFileExists("$ZYMBORAX/conf/missing"));
 }
 
+TEST_F(KernelFileDisk, OnlyRegularFilesAreRegular)
+{
+    std::ofstream(path("plain")) << "x\n";
+    EXPECT_TRUE(ko_tRegularFile(path("plain").c_str()));
+    EXPECT_FALSE(ko_tRegularFile(dir_.c_str()));
+    EXPECT_FALSE(ko_tRegularFile((dir_ + "/missing").c_str()));
+    EXPECT_FALSE(ko_tRegularFile("/dev/zero"));
+    EXPECT_FALSE(ko_tRegularFile(nullptr));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(ko_tRegularFile(path("fifo").c_str()));
+}
+
+// The library under test runs from its build tree: it reads the source tree's data.
+// A library anywhere else (installed) never does.
+TEST_F(KernelFileDisk, OnlyTheBuildTreeLibraryReadsTheSourceData)
+{
+    const std::vector<std::string> build = ko_dataFileDirs();
+    ASSERT_EQ(build.size(), 1u);
+    EXPECT_EQ(build[0].substr(build[0].size() - 5), "/data");
+    const std::vector<std::string> installed = ko_dataFileDirsOf(dir_ + "/lib");
+    ASSERT_FALSE(installed.empty());
+    EXPECT_EQ(installed[0].rfind(dir_ + "/lib/", 0), 0u);
+    EXPECT_NE(installed[0].find("share/zymmodel"), std::string::npos);
+    EXPECT_EQ(std::find(installed.begin(), installed.end(), build[0]), installed.end());
+    // A data file is found in the working directory first, then in those directories.
+    EXPECT_EQ(ko_findDataFile(path("missing").c_str()), "");
+    std::ofstream(path("here.dat")) << "x\n";
+    EXPECT_EQ(ko_findDataFile(path("here.dat").c_str()), path("here.dat"));
+    EXPECT_EQ(ko_findDataFile("no-such-data-file.dat"), "");
+}
+
 TEST(KernelFile, MemoryFileCollectsWrites)
 {
     ko_File* f = ko_openMemoryFile("head ");

@@ -130,5 +130,21 @@ bool ko_tFileExists(const char* name);
 // Closes and deletes a file from ko_openFile / ko_openMemoryFile; sets it to null.
 // The standard streams are left alone.
 void ko_closeFile(ko_File*& file);
+// True when a file of that name (after "$ZYMBORAX" expansion) is a regular file:
+// not a directory, device, pipe or socket.
+bool ko_tRegularFile(const char* name);
+
+// --- data files shipped with the library ---------------------------------
+// The directories a relative data file name is looked for in after the working
+// directory. A library running from its build tree uses the source tree's data
+// directory; an installed library never does: it uses share/zymmodel beside its lib
+// folder, then the data directory of the configured installation prefix.
+std::vector<std::string> ko_dataFileDirs();
+// The same for a library in libraryDir (the directory of the shared object).
+std::vector<std::string> ko_dataFileDirsOf(const std::string& libraryDir);
+// The path of a data file ("$ZYMBORAX" expanded): an absolute name as it is, a
+// relative one in the working directory, then in ko_dataFileDirs(). Empty when no
+// such file exists.
+std::string ko_findDataFile(const char* name);
 
 #endif
