@@ -598,6 +598,9 @@ def render():
     for a, b, c, ref, cs in linbends:
         put("%d %d %d %s %s" % (index[a], index[b], index[c], fmt(ref, 6), coeff_text(cs, 2)))
     put("END")
+    put("! no hydrogen-bond records: donor-acceptor pairs take the built-in defaults")
+    put("HBONDS")
+    put("END")
     put("! t radius(pm) depth(J/mol) 0 length-contribution(pm)")
     put("VDWS")
     for name, radius, (depth, c1, contrib) in vdws:

@@ -213,6 +213,17 @@ TEST_F(DefaultParameterFile, IsFoundUnderTheDefaultSetting)
     EXPECT_STREQ(pa_getForceFieldName().c_str(), "Universal Force Field (Rappe et al. 1992), converted");
 }
 
+// The shipped file has every section, the hydrogen-bond one empty, so reading it sends
+// no notice that parameters will be defaults.
+TEST_F(DefaultParameterFile, HasEverySection)
+{
+    pa_purgePAHeader();
+    zt::MessageRecorder messages;
+    EXPECT_FALSE(pa_getForceFieldName().empty());
+    EXPECT_FALSE(messages.has("PASectionMissing")) << messages.values("PASectionMissing")[0];
+    EXPECT_FALSE(messages.has("PAAllDefaults"));
+}
+
 TEST_F(DefaultParameterFile, EveryBondedTermFindsARecord)
 {
     for (const Entry& e : moleculeTable()) {
