@@ -11,6 +11,7 @@
 // drops the hydrogen counts of the canonical text, so there the first molecule is
 // compared without the hydrogens its text counts, and the round trip is repeated
 // once more from the text read back, which must then be a fixed point.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -161,10 +162,61 @@ db_Frag* roundTrip(const std::string& input, db_Frag* f, unsigned char flags, sh
     return g;
 }
 
-void checkTexts(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b, const Written& wb)
+// What molecule f is without its numbering: for every written atom its element,
+// charge, aromatic value, hydrogen neighbours and the sorted codes of its bonds to
+// written atoms, and for every bond between written atoms its code and the
+// elements at its ends; each list sorted.
+std::vector<std::vector<int>> unnumbered(db_Frag* f, const Written& w, bool counted)
 {
-    if (wa.text != wb.text && (compareStereoTexts() || (!stereoMarked(a) && !stereoMarked(b))))
+    const std::vector<int> position = positions(f, w);
+    std::vector<std::vector<int>> out;
+    for (int node : w.order) {
+        db_Atom* x = atomAt(f, node);
+        std::vector<int> d = {0, x->elem() ? x->elem()->atomicNumber() : 0, x->charge(), x->aromatic(),
+                              hydrogenNeighbours(x, position, counted)};
+        std::vector<int> codes;
+        for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, x);
+            if (o && position[static_cast<size_t>(o->index())] >= 0) codes.push_back(b->code());
+        }
+        std::sort(codes.begin(), codes.end());
+        d.insert(d.end(), codes.begin(), codes.end());
+        out.push_back(d);
+    }
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b)) {
+        if (position[static_cast<size_t>(b->atom1()->index())] < 0 || position[static_cast<size_t>(b->atom2()->index())] < 0)
+            continue;
+        int z1 = b->atom1()->elem() ? b->atom1()->elem()->atomicNumber() : 0;
+        int z2 = b->atom2()->elem() ? b->atom2()->elem()->atomicNumber() : 0;
+        if (z2 < z1) std::swap(z1, z2);
+        out.push_back({1, b->code(), z1, z2});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Molecule b against a whatever the writer's orders: used where the texts differ.
+void compareUnordered(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b, const Written& wb,
+                      bool counted)
+{
+    if (counted && du_sFragAtom(a) != du_sFragAtom(b)) mismatch("atom counts differ", input, wa.text, wb.text);
+    if (counted && du_sFragBond(a) != du_sFragBond(b)) mismatch("bond counts differ", input, wa.text, wb.text);
+    if (unnumbered(a, wa, counted) != unnumbered(b, wb, counted))
+        mismatch("the molecules differ", input, wa.text, wb.text);
+}
+
+// Molecule b, read from the text of molecule a with all the hydrogens the text
+// says: the same text, and the same molecule in the writer's order. Molecules with
+// stereo marks may differ in their texts unless compareStereoTexts() says so.
+void checkRoundTrip(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b, const Written& wb)
+{
+    if (wa.text == wb.text) {
+        compare(input, a, wa, b, wb, true);
+        return;
+    }
+    if (compareStereoTexts() || (!stereoMarked(a) && !stereoMarked(b)))
         mismatch("the second text differs", input, wa.text, wb.text);
+    compareUnordered(input, a, wa, b, wb, true);
 }
 
 }  // namespace
@@ -187,17 +239,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     db_Frag* first = read(input, flags, useExplicit);
     if (!first) return 0;
+    if (du_sFragAtom(first) == 0) {
+        // A molecule without atoms ("." or marks alone) has the empty text, which
+        // reads as nothing.
+        du_kFrag(first);
+        return 0;
+    }
     const bool allHydrogens = (flags & dm_AddHAll) == dm_AddHAll;
     Written w1, w2;
     db_Frag* second = roundTrip(input, first, flags, useExplicit, w1, w2);
-    compare(input, first, w1, second, w2, allHydrogens);
     if (allHydrogens) {
-        checkTexts(input, first, w1, second, w2);
+        checkRoundTrip(input, first, w1, second, w2);
     } else {
+        compareUnordered(input, first, w1, second, w2, false);
         Written w3, w4;
         db_Frag* third = roundTrip(input, second, flags, useExplicit, w3, w4);
-        compare(input, second, w3, third, w4, true);
-        checkTexts(input, second, w3, third, w4);
+        checkRoundTrip(input, second, w3, third, w4);
         du_kFrag(third);
     }
     du_kFrag(first);
