@@ -6,7 +6,8 @@
 // first. Any disagreement, a canonical text the reader refuses, or a stop in the
 // writer aborts.
 //
-// The input's length chooses how hydrogens are read: all of them, or none (the
+// The input's length chooses whether its "@" marks are read as explicit
+// chirality, and how hydrogens are read: all of them, or none (the
 // only hydrogens are then the atoms written as "[H]"). Reading without hydrogens
 // drops the hydrogen counts of the canonical text, so there the first molecule is
 // compared without the hydrogens its text counts, and the round trip is repeated
@@ -146,14 +147,15 @@ void compare(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b
 }
 
 // Writes f, reads the text back and writes that: the second molecule and both
-// texts. A stop in the writer or a text the reader refuses aborts.
-db_Frag* roundTrip(const std::string& input, db_Frag* f, unsigned char flags, short useExplicit, Written& wf,
-                   Written& wg)
+// texts. A stop in the writer or a text the reader refuses aborts. The writer's
+// "@" says only that an atom is a centre, its configuration travels in the
+// marks: the text is read back with explicit chirality off.
+db_Frag* roundTrip(const std::string& input, db_Frag* f, unsigned char flags, Written& wf, Written& wg)
 {
     db_Frag* g = nullptr;
     try {
         wf = write(f);
-        g = read(wf.text, flags, useExplicit);
+        g = read(wf.text, flags, 0);
         if (!g) mismatch("the canonical text does not read", input, wf.text, "");
         wg = write(g);
     } catch (const PROTECTEXCEPTION& e) {
@@ -247,13 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const bool allHydrogens = (flags & dm_AddHAll) == dm_AddHAll;
     Written w1, w2;
-    db_Frag* second = roundTrip(input, first, flags, useExplicit, w1, w2);
+    db_Frag* second = roundTrip(input, first, flags, w1, w2);
     if (allHydrogens) {
         checkRoundTrip(input, first, w1, second, w2);
     } else {
         compareUnordered(input, first, w1, second, w2, false);
         Written w3, w4;
-        db_Frag* third = roundTrip(input, second, flags, useExplicit, w3, w4);
+        db_Frag* third = roundTrip(input, second, flags, w3, w4);
         checkRoundTrip(input, second, w3, third, w4);
         du_kFrag(third);
     }
