@@ -1,6 +1,7 @@
 // The canonical SMILES writers: tokens, rings, branches, components, stereo marks.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,11 @@ TEST(CanonSmiles, HydrogensWrittenAsAtoms)
         SCOPED_TRACE(c.name);
         zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
         EXPECT_EQ(swt::smiles(f.get()), c.text);
+        // The same text whatever the order of atoms, bonds and bond ends.
+        std::string atoms;
+        std::istringstream in(c.atoms);
+        for (std::string tok; in >> tok;) atoms += tok + "*0 ";
+        for (const std::string& t : swt::shuffledTexts(swt::Mol(atoms, c.bonds), 6)) EXPECT_EQ(t, c.text);
     }
     // The canonical order lists the hydrogens written as atoms where they stand.
     zt::FragPtr diborane = zt::makeFrag("B B H H H H H H", "0-2 2-1 1-3 3-0 0-4 0-5 1-6 1-7");
