@@ -864,14 +864,18 @@ void dxAppendAtomToken(std::string& out, dx_Atom* atom)
     out.push_back(']');
 }
 
+// The bond symbols of appendBondSymbol, for bond orders in tenths.
 void dxAppendBondSymbol(std::string& out, const dx_Bond* b, const dx_Atom* a, const dx_Atom* o)
 {
     const int multiplicity = b->order() / 10;
+    const bool bothAromatic = a->aromatic() == 1 && o->aromatic() == 1;
     if (multiplicity == 2)
         out.push_back('=');
     else if (multiplicity == 3)
         out.push_back('#');
-    else if (b->order() == 10 && a->aromatic() == 1 && o->aromatic() == 1)
+    else if (b->order() == 15 && !bothAromatic)
+        out.push_back(':');
+    else if (b->order() == 10 && bothAromatic)
         out.push_back('-');
 }
 

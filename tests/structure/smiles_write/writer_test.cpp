@@ -315,6 +315,11 @@ TEST(CanonSmiles, ExchangeMolecules)
         ring[0]->setHydrogenCount(0);
         EXPECT_STREQ(dx_generateAtomToken(ring[0]).c_str(), "[c]");
         EXPECT_EQ(dx_calcImplicitHCount(ring[0]), 1);
+        // An aromatic bond to an atom not flagged aromatic keeps its order through ":".
+        ring[0]->setAromatic(0);
+        ring[0]->setHydrogenCount(1);
+        dm_generateCanonSmilesMol(&mol, s);
+        EXPECT_STREQ(s.c_str(), "C:1:ccccc1");
     }
     {
         // An atomic number beyond the table stops the writer, naming the atom.
