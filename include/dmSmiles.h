@@ -13,14 +13,19 @@
 // separated by "."; a space or tab ends the text.
 //
 // The canonical writers write every connected component, ordered by the rank of
-// their first-ranked atoms and joined by "."; hydrogen atoms bonded to a heavy atom
-// become hydrogen counts, hydrogen atoms that are not are written as atoms in
-// components of their own, after the others. Ring-closure numbers are reused as
-// soon as their ring is closed; at most 100 rings are open at once (numbers 1-99,
-// then "%00"), so every number the writer writes reads back. ":" is never written;
-// "-" only for a single bond between two atoms written in lower case (which would
-// otherwise read back aromatic); a ring closure carries its bond symbol ("=", "#",
-// that "-") at its opening digit only.
+// their first-ranked atoms and joined by "."; components of hydrogen atoms alone
+// come last. A neutral hydrogen atom whose only bond is a single bond to a heavy
+// atom becomes part of that atom's hydrogen count; every other hydrogen atom (one
+// bridging two atoms, bonded to a hydrogen, charged, alone) is written as an atom
+// with all its bonds. Ring-closure numbers are reused as soon as their ring is
+// closed; at most 100 rings are open at once (numbers 1-99, then "%00"), so every
+// number the writer writes reads back. ":" is written only for an aromatic bond
+// to an atom written in upper case, "-" only for a single bond between two atoms
+// written in lower case (either would otherwise read back as the other bond); a
+// ring closure carries its bond symbol ("=", "#", ":", that "-") at its opening
+// digit only. A fragment with a bond from an atom to itself or two bonds between
+// the same two atoms has no text and is refused. Every stop of the writer names
+// the atom it was at ("... at atom 3 (Cl)").
 //
 // Calls share process-wide work state and must not overlap.
 #ifndef ZYM_DMSMILES_H
@@ -52,7 +57,8 @@ void dm_generateCanonSmilesMol(dx_Mol* mol, ku_str& smiles);
 int dm_sAtomHydrogen(db_Atom* atom);
 // Hydrogens the atom takes without brackets: the default valence of its symbol (B 3,
 // C 4, N 3, O 2, F Cl Br I At 1, P 3 or 5, S 2, 4 or 6, aromatic S 3 or 5, others 0)
-// minus the bond orders to non-hydrogen atoms (codes / 100), at least 0.
+// minus the bond orders (codes / 100) to the atoms written as atoms (every atom but
+// the hydrogens that are hydrogen counts), at least 0.
 int calcImplicitHCount(db_Atom* atom);
 // The atom's token: the symbol (first letter lower case when aromatic), in brackets
 // with "@" ("@?"), hydrogen count and charge when it is not a plain organic atom.

@@ -919,11 +919,26 @@ void dmi_CanonRanker::restore(const Snapshot& s)
     movedAll_ = false;
 }
 
-int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)
+bool dmi_hydrogenIsCount(const db_Atom* atom)
+{
+    if (!isHydrogen(atom) || atom->charge() != 0) return false;
+    const db_Bond* b = atom->firstBond();
+    if (!b || atom->nextBond(b) || b->code() != 100) return false;
+    const db_Atom* o = db_oOtherAtomBond(b, atom);
+    return o && o != atom && !isHydrogen(o);
+}
+
+int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hydrogenAtoms)
 {
     const db_UIndex h = labelIndexHandle();
     if (h == db_NO_UINDEX) ku_err::ku_assertFail("dm_rankFragCanonLabels: no label index allocated");
-    const int n = dm_sFragHeavyAtom(frag);
+    // Which atoms get a record, and which neighbours are hydrogens to count.
+    auto ranked = [hydrogenAtoms](const db_Atom* a) {
+        return !isHydrogen(a) || (hydrogenAtoms && !dmi_hydrogenIsCount(a));
+    };
+    int n = 0;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        if (ranked(a)) ++n;
     dmi_CanonRanker& ranker = dmi_canonRanker();
     atoms.clear();
     ranker.reset(n);
@@ -932,7 +947,7 @@ int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)
     dm_CanonLabel* l = dm_canonLabels();
     int k = 0;
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
-        if (isHydrogen(a)) continue;
+        if (!ranked(a)) continue;
         a->setIndexValue(h, k);
         l[k].nodeIndex = a->index();
         atoms.push_back(a);
@@ -945,7 +960,7 @@ int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)
         for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
             db_Atom* o = db_oOtherAtomBond(b, a);
             if (!o) continue;
-            if (isHydrogen(o)) {
+            if (!ranked(o)) {
                 ++hydrogens;
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dmCanon.h"
+#include "dmCanonRanker.h"
 #include "dmSmiles.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
@@ -23,8 +24,7 @@ void generateCanonVector(db_Frag* frag, int n, ku_VecT<int>& canon)
 
     canon.setSize(n > 0 ? n : 0);
     for (int i = 0; i < n; ++i) canon.at(i) = -1;
-    const int h = dm_sFragHeavyAtom(frag);
-    if (h == 0) {
+    if (dm_sFragHeavyAtom(frag) == 0) {
         canon[0] = -1000;
         return;
     }
@@ -33,21 +33,43 @@ void generateCanonVector(db_Frag* frag, int n, ku_VecT<int>& canon)
         if (next < n) canon.at(next) = index;
         ++next;
     };
-    const int heavyWritten = written < h ? written : h;
+    // The writer's order holds every atom it writes: first the components with
+    // heavy atoms, then those of hydrogen atoms alone. The atoms of the first kind
+    // come first here, each followed later by the hydrogens its token counts; the
+    // hydrogen-only components close the list.
+    const int nodes = frag->nodesSize();
+    std::vector<unsigned char> withHeavy(static_cast<size_t>(nodes), 0);
+    std::vector<db_Atom*> todo;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
+        if (du_tAtomIsHydrogen(a) || withHeavy[static_cast<size_t>(a->index())]) continue;
+        withHeavy[static_cast<size_t>(a->index())] = 1;
+        todo.assign(1, a);
+        while (!todo.empty()) {
+            db_Atom* x = todo.back();
+            todo.pop_back();
+            for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+                db_Atom* o = db_oOtherAtomBond(b, x);
+                if (!o || withHeavy[static_cast<size_t>(o->index())]) continue;
+                withHeavy[static_cast<size_t>(o->index())] = 1;
+                todo.push_back(o);
+            }
+        }
+    }
+    int heavyWritten = 0;
+    while (heavyWritten < written && withHeavy[static_cast<size_t>(order[static_cast<size_t>(heavyWritten)])])
+        ++heavyWritten;
     for (int k = 0; k < heavyWritten; ++k) put(order[static_cast<size_t>(k)]);
     for (int k = 0; k < heavyWritten; ++k) {
         db_Atom* a = db_vNodeAtom(frag->node(order[static_cast<size_t>(k)]));
         if (!a) ku_err::ku_assertFail("dmdbdx::generateCanonVector: Null atom.");
         for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
             db_Atom* o = db_oOtherAtomBond(b, a);
-            if (o && du_tAtomIsHydrogen(o)) put(o->index());
+            if (o && dmi_hydrogenIsCount(o)) put(o->index());
         }
     }
-    // Hydrogen atoms bonded to no heavy atom come after the heavy atoms in the
-    // writer's order.
     for (int k = heavyWritten; k < written; ++k) put(order[static_cast<size_t>(k)]);
-    if (atoms < frag->nodesSize())
-        for (int i = 0, nodes = frag->nodesSize(); i < nodes; ++i)
+    if (atoms < nodes)
+        for (int i = 0; i < nodes; ++i)
             if (!db_vNodeAtom(frag->node(i))) put(i);
     if (next != n) canon[0] = -1000;
 }

@@ -170,8 +170,17 @@ private:
 // The process-wide engine.
 dmi_CanonRanker& dmi_canonRanker();
 
+// Whether a hydrogen atom is written as a hydrogen count of its neighbour: a
+// neutral hydrogen whose only bond is a single bond to a non-hydrogen atom. Any
+// other hydrogen (bridging two atoms, bonded to a hydrogen, alone, charged, or
+// bonded by a multiple bond) is an atom of its own in the canonical text.
+bool dmi_hydrogenIsCount(const db_Atom* atom);
+
 // Fills the pool and the engine for the heavy atoms of a fragment (label index must
-// be allocated) and answers n; atoms[k] receives the heavy atom of record k.
-int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms);
+// be allocated) and answers n; atoms[k] receives the atom of record k. With
+// hydrogenAtoms the hydrogens that are not counts (dmi_hydrogenIsCount) are ranked
+// too, as neighbours of the atoms they are bonded to, and a heavy atom's hydrogen
+// value counts only the hydrogens that are counts.
+int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hydrogenAtoms = false);
 
 #endif

@@ -126,20 +126,59 @@ void appendHydrogensAndCharge(std::string& out, int hydrogens, int charge)
         appendInt(out, size);
 }
 
-void checkAtomicNumber(int z)
+// "atom 3 (Cl)": the node index and the element of an atom, for error texts.
+void appendAtomName(std::string& out, const db_Atom* atom)
 {
-    if (z < 0 || z > dx_PeriodicTable::maxAtomicNumber) ku_err::ku_assertFail("dx: illegal atomic number");
+    out.append("atom ");
+    appendInt(out, atom->index());
+    out.append(" (");
+    out.append(atom->elem() ? atom->elem()->symbol().c_str() : "*");
+    out.push_back(')');
+}
+
+// Stops the writer with a text that names the atom it was at.
+[[noreturn]] void failAtAtom(const char* text, const db_Atom* atom)
+{
+    std::string message(text);
+    message.append(" at ");
+    appendAtomName(message, atom);
+    ku_err::ku_assertFail(message.c_str());
+}
+
+// An exchange atom is named by its index and atomic number ("atom 2 (Z 130)").
+[[noreturn]] void failAtDxAtom(const char* text, const dx_Atom* atom)
+{
+    std::string message(text);
+    message.append(" at atom ");
+    appendInt(message, atom->index());
+    message.append(" (Z ");
+    appendInt(message, atom->atomicNumber());
+    message.push_back(')');
+    ku_err::ku_assertFail(message.c_str());
+}
+
+inline bool inPeriodicTable(int z) { return z >= 0 && z <= dx_PeriodicTable::maxAtomicNumber; }
+
+// Hydrogen atoms that the atom's token carries as its hydrogen count.
+int countedHydrogens(const db_Atom* atom)
+{
+    int n = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
+        db_Atom* o = db_oOtherAtomBond(b, atom);
+        if (o && dmi_hydrogenIsCount(o)) ++n;
+    }
+    return n;
 }
 
 void appendAtomToken(std::string& out, db_Atom* atom)
 {
     const int z = atomicNumberOf(atom);
-    checkAtomicNumber(z);
+    if (!inPeriodicTable(z)) failAtAtom("dx: illegal atomic number", atom);
     const char* symbol = atom->elem() ? atom->elem()->symbol().c_str() : "*";
     const unsigned flags = dx_PeriodicTable::flags(z);
     const bool aromatic = atom->aromatic() == 1;
     const unsigned stereo = atom->stereoFlags();
-    const int hydrogens = dm_sAtomHydrogen(atom);
+    const int hydrogens = countedHydrogens(atom);
     // Brackets for what the organic subset cannot say, and for an aromatic atom
     // whose lower-case symbol reads back only inside brackets.
     const bool bracket = !(flags & dx_ElemInSmilesOrganicSet) || (stereo & db_StereoCenter) || atom->charge() != 0 ||
@@ -211,9 +250,10 @@ void appendDigit(std::string& out, int slot)
     out.push_back(static_cast<char>('0' + number % 10));
 }
 
-// Opens or closes the ring-closure number of a bond; answers its slot.
+// Opens or closes the ring-closure number of a bond; answers its slot, or -1 when
+// no slot is free (or the bond holds none).
 template <class Bond>
-int takeDigitSlot(Bond** slots, Bond* b, bool open, const char* exhausted)
+int takeDigitSlot(Bond** slots, Bond* b, bool open)
 {
     if (open) {
         for (int i = 0; i < kDigitSlots; ++i)
@@ -228,7 +268,7 @@ int takeDigitSlot(Bond** slots, Bond* b, bool open, const char* exhausted)
                 return i;
             }
     }
-    ku_err::ku_assertFail(exhausted);
+    return -1;
 }
 
 // An object-index handle held for one call, published as the canonical label index.
@@ -253,16 +293,40 @@ private:
 
 // The bond symbol of a bond between atoms a and o: "=" and "#" for double and
 // triple bonds, "-" for a single bond between two atoms written in lower case
-// (which would otherwise read back aromatic), nothing else.
+// (which would otherwise read back aromatic), ":" for an aromatic bond to an atom
+// written in upper case (which would otherwise read back single), nothing else.
 void appendBondSymbol(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o)
 {
     const int multiplicity = b->code() / 100;
+    const bool bothAromatic = a->aromatic() == 1 && o->aromatic() == 1;
     if (multiplicity == 2)
         out.push_back('=');
     else if (multiplicity == 3)
         out.push_back('#');
-    else if (multiplicity == 1 && b->code() != 150 && a->aromatic() == 1 && o->aromatic() == 1)
+    else if (b->code() == 150 && !bothAromatic)
+        out.push_back(':');
+    else if (multiplicity == 1 && b->code() != 150 && bothAromatic)
         out.push_back('-');
+}
+
+// A text can say neither a bond from an atom to itself nor two bonds between the
+// same two atoms: such a fragment is refused, naming the atoms.
+void checkSimpleGraph(db_Frag* frag)
+{
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            db_Atom* o = db_oOtherAtomBond(b, a);
+            if (!o) continue;
+            if (o == a) failAtAtom("dm_generateCanonSmiles: a bond from an atom to itself", a);
+            for (db_Bond* c = a->nextBond(b); c; c = a->nextBond(c))
+                if (db_oOtherAtomBond(c, a) == o) {
+                    std::string message("dm_generateCanonSmiles: two bonds between ");
+                    appendAtomName(message, a);
+                    message.append(" and ");
+                    appendAtomName(message, o);
+                    ku_err::ku_assertFail(message.c_str());
+                }
+        }
 }
 
 // --- the fragment writer ------------------------------------------------------------------
@@ -281,7 +345,6 @@ private:
     void canonicaliseDoubleBonds();
     void canonicaliseCentre(dm_Vertex& v);
     void secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count);
-    void writeHydrogenComponents(std::string& text, int* order, int* textPos, int& count);
     void saveDirections();
     void restoreDirections();
 
@@ -293,9 +356,9 @@ private:
 
     db_Frag* frag_ = nullptr;
     int n_ = 0;
-    std::vector<db_Atom*> atoms_;            // heavy atoms by record
-    std::vector<int> rank_;                  // by node index; hydrogens INT_MAX
-    std::vector<db_Atom*> byRank_;           // heavy atoms by rank - 1
+    std::vector<db_Atom*> atoms_;            // written atoms by record
+    std::vector<int> rank_;                  // by node index; hydrogen counts INT_MAX
+    std::vector<db_Atom*> byRank_;           // written atoms by rank - 1
     std::vector<db_Atom*> starts_;           // first atom of each component
     std::vector<unsigned char> isStart_;     // by node index
     std::vector<unsigned char> written_;     // by node index
@@ -395,11 +458,11 @@ void FragWriter::run(db_Frag* frag, std::string& text, int* order, int* textPos,
     const int nodes = frag->nodesSize();
     written_.assign(static_cast<size_t>(nodes), 0);
     bondFlags_.assign(static_cast<size_t>(frag->edgesSize()), 0);
-    n_ = dm_sFragHeavyAtom(frag);
+    checkSimpleGraph(frag);
+    WriterLabelIndex label;
+    n_ = dmi_prepareFragRanking(frag, atoms_, true);
     if (n_ > 0) {
-        WriterLabelIndex label;
         dmi_CanonRanker& ranker = dmi_canonRanker();
-        n_ = dmi_prepareFragRanking(frag, atoms_);
         bool stereo = false;
         for (db_Atom* a : atoms_)
             if (markedStereo(a)) stereo = true;
@@ -418,7 +481,6 @@ void FragWriter::run(db_Frag* frag, std::string& text, int* order, int* textPos,
         }
         write(text, order, textPos, count);
     }
-    writeHydrogenComponents(text, order, textPos, count);
 }
 
 void FragWriter::resetDone()
@@ -426,7 +488,7 @@ void FragWriter::resetDone()
     for (db_Bond* b = frag_->firstBond(); b; b = frag_->nextBond(b)) {
         db_Atom* a1 = b->atom1();
         db_Atom* a2 = b->atom2();
-        const bool h = (a1 && isHydrogen(a1)) || (a2 && isHydrogen(a2));
+        const bool h = (a1 && dmi_hydrogenIsCount(a1)) || (a2 && dmi_hydrogenIsCount(a2));
         unsigned char& f = flags(b);
         f = static_cast<unsigned char>(h ? (f | kDone) : (f & ~kDone));
     }
@@ -444,15 +506,18 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     isStart_.assign(static_cast<size_t>(nodes), 0);
     starts_.clear();
 
-    // First traversal, component by component in order of their first-ranked atoms.
+    // First traversal, component by component in order of their first-ranked heavy
+    // atoms; components of hydrogen atoms alone come last, in order of their
+    // first-ranked atoms.
     int visit = 0;
-    for (int r = 0; r < n_; ++r) {
-        db_Atom* a = byRank_[static_cast<size_t>(r)];
-        if (written(a)) continue;
-        starts_.push_back(a);
-        isStart_[static_cast<size_t>(a->index())] = 1;
-        firstTraversal(a, visit);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int r = 0; r < n_; ++r) {
+            db_Atom* a = byRank_[static_cast<size_t>(r)];
+            if (written(a) || isHydrogen(a) != (pass == 1)) continue;
+            starts_.push_back(a);
+            isStart_[static_cast<size_t>(a->index())] = 1;
+            firstTraversal(a, visit);
+        }
 
     orderVertexBonds();
     canonicaliseDoubleBonds();
@@ -481,6 +546,13 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     }
 }
 
+// A fifth direction-bearing bond at a stereo atom stops the writer, naming the atom.
+void addVertexBond(dm_Vertex& v, db_Bond* b)
+{
+    if (v.count >= 4) failAtAtom("too many bonds for a dm_Vertex.", v.atom);
+    v.addBond(b);
+}
+
 void FragWriter::firstTraversal(db_Atom* start, int& visit)
 {
     stack_.clear();
@@ -502,7 +574,7 @@ void FragWriter::firstTraversal(db_Atom* start, int& visit)
             unsigned char& f = flags(b);
             const bool hasDirection = db_gBondAtomDirection(b, a) != 0;
             if ((f & kDone) && !(f & kRing)) {
-                if (s && hasDirection && !v.hasBond(b)) v.addBond(b);
+                if (s && hasDirection && !v.hasBond(b)) addVertexBond(v, b);
                 continue;
             }
             if ((f & kRing) && (!hasDirection || v.hasBond(b))) continue;
@@ -521,7 +593,7 @@ void FragWriter::firstTraversal(db_Atom* start, int& visit)
         }
         if (best) {
             if (flags(best) & kRing) {
-                if (db_gBondAtomDirection(best, a) != 0 && !v.hasBond(best)) v.addBond(best);
+                if (db_gBondAtomDirection(best, a) != 0 && !v.hasBond(best)) addVertexBond(v, best);
             } else {
                 flags(best) |= kDone;
                 stack_.push(a);
@@ -707,8 +779,8 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
             if ((f & kDigitOpen) && (f & kWriteMarks)) appendStereoMarks(text, best, a, o);
             const bool open = !(f & kDigitOpen);
             if (open) appendBondSymbol(text, best, a, o);
-            const int slot =
-                takeDigitSlot(slots_, best, open, "generateRingClosureDigit: No ring closure digits available.");
+            const int slot = takeDigitSlot(slots_, best, open);
+            if (slot < 0) failAtAtom("generateRingClosureDigit: No ring closure digits available.", a);
             f |= kDone;
             if (open) f |= kDigitOpen;
             appendDigit(text, slot);
@@ -728,64 +800,6 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
             a = stack_.pop();
             popped = true;
         }
-    }
-}
-
-// Hydrogen atoms bonded to no heavy atom (a proton, a hydride, dihydrogen) are
-// written as atoms, one component each, after the heavy components and in the
-// order of their texts.
-void FragWriter::writeHydrogenComponents(std::string& text, int* order, int* textPos, int& count)
-{
-    struct Piece {
-        std::string text;
-        std::vector<db_Atom*> atoms;
-        std::vector<int> offsets;
-    };
-    std::vector<Piece> pieces;
-    std::vector<unsigned char> seen(static_cast<size_t>(frag_->nodesSize()), 0);
-    auto free = [](db_Atom* h) {
-        for (db_Bond* b = h->firstBond(); b; b = h->nextBond(b)) {
-            db_Atom* o = db_oOtherAtomBond(b, h);
-            if (o && !isHydrogen(o)) return false;
-        }
-        return true;
-    };
-    for (db_Atom* a = frag_->firstAtom(); a; a = frag_->nextAtom(a)) {
-        if (!isHydrogen(a) || seen[static_cast<size_t>(a->index())] || !free(a)) continue;
-        Piece piece;
-        std::vector<db_Atom*> todo(1, a);
-        seen[static_cast<size_t>(a->index())] = 1;
-        while (!todo.empty()) {
-            db_Atom* h = todo.back();
-            todo.pop_back();
-            piece.offsets.push_back(static_cast<int>(piece.text.size()));
-            piece.atoms.push_back(h);
-            appendAtomToken(piece.text, h);
-            for (db_Bond* b = h->firstBond(); b; b = h->nextBond(b)) {
-                db_Atom* o = db_oOtherAtomBond(b, h);
-                if (o && isHydrogen(o) && !seen[static_cast<size_t>(o->index())]) {
-                    seen[static_cast<size_t>(o->index())] = 1;
-                    todo.push_back(o);
-                }
-            }
-        }
-        // Insertion in text order (stable).
-        size_t pos = pieces.size();
-        pieces.push_back(Piece());
-        while (pos > 0 && piece.text < pieces[pos - 1].text) {
-            pieces[pos] = std::move(pieces[pos - 1]);
-            --pos;
-        }
-        pieces[pos] = std::move(piece);
-    }
-    for (const Piece& p : pieces) {
-        if (!text.empty()) text.push_back('.');
-        const int base = static_cast<int>(text.size());
-        for (size_t i = 0; i < p.atoms.size(); ++i) {
-            if (textPos) textPos[count] = base + p.offsets[i];
-            if (order) order[count++] = p.atoms[i]->index();
-        }
-        text.append(p.text);
     }
 }
 
@@ -844,7 +858,7 @@ void dxFirstTraversal(MolWriter& w, dx_Atom* start)
 void dxAppendAtomToken(std::string& out, dx_Atom* atom)
 {
     const int z = atom->atomicNumber();
-    checkAtomicNumber(z);
+    if (!inPeriodicTable(z)) failAtDxAtom("dx: illegal atomic number", atom);
     const unsigned flags = dx_PeriodicTable::flags(z);
     const bool aromatic = atom->aromatic() == 1;
     const int hydrogens = z == 1 ? 0 : atom->hydrogenCount();
@@ -862,14 +876,18 @@ void dxAppendAtomToken(std::string& out, dx_Atom* atom)
     out.push_back(']');
 }
 
+// The bond symbols of appendBondSymbol, for bond orders in tenths.
 void dxAppendBondSymbol(std::string& out, const dx_Bond* b, const dx_Atom* a, const dx_Atom* o)
 {
     const int multiplicity = b->order() / 10;
+    const bool bothAromatic = a->aromatic() == 1 && o->aromatic() == 1;
     if (multiplicity == 2)
         out.push_back('=');
     else if (multiplicity == 3)
         out.push_back('#');
-    else if (b->order() == 10 && a->aromatic() == 1 && o->aromatic() == 1)
+    else if (b->order() == 15 && !bothAromatic)
+        out.push_back(':');
+    else if (b->order() == 10 && bothAromatic)
         out.push_back('-');
 }
 
@@ -908,8 +926,8 @@ void dxSecondTraversal(MolWriter& w, dx_Atom* start, std::string& text)
         if (best && (best->flags() & kDxRing)) {
             const bool open = !(best->flags() & kDxDigitOpen);
             if (open) dxAppendBondSymbol(text, best, a, best->otherAtom(a));
-            const int slot =
-                takeDigitSlot(w.slots, best, open, "dx_generateRingClosureDigit: more then 99 ring closure digits needed.");
+            const int slot = takeDigitSlot(w.slots, best, open);
+            if (slot < 0) failAtDxAtom("dx_generateRingClosureDigit: more then 99 ring closure digits needed.", a);
             best->setFlags(best->flags() | kDxDone | (open ? kDxDigitOpen : 0u));
             appendDigit(text, slot);
         } else if (best) {
@@ -964,7 +982,7 @@ int calcImplicitHCount(db_Atom* atom)
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         if (b->code() == 150) aromatic = true;
         db_Atom* o = db_oOtherAtomBond(b, atom);
-        if (o && !isHydrogen(o)) sum += b->code();
+        if (o && !dmi_hydrogenIsCount(o)) sum += b->code();
     }
     const int s = sum / 100;
     const int h = defaultValence(atomicNumberOf(atom), s, aromatic) - s;

@@ -1,4 +1,4 @@
-// The exchange library's periodic table (elements 0..106).
+// The exchange library's periodic table (elements 0..118).
 #include "zym/dx/dxPeriodicTable.h"
 
 #include <cstring>
@@ -33,7 +33,8 @@ constexpr Entry kTable[dx_PeriodicTable::maxAtomicNumber + 1] = {
     {"Po", kMet}, {"At", 0},   {"Rn", kNob}, {"Fr", kMet}, {"Ra", kMet}, {"Ac", kMet}, {"Th", kMet},
     {"Pa", kMet}, {"U", kMet},  {"Np", kMet}, {"Pu", kMet}, {"Am", kMet}, {"Cm", kMet}, {"Bk", kMet},
     {"Cf", kMet}, {"Es", kMet}, {"Fm", kMet}, {"Md", kMet}, {"No", kMet}, {"Lr", kMet}, {"Rf", kMet},
-    {"Db", kMet}, {"Sg", kMet},
+    {"Db", kMet}, {"Sg", kMet}, {"Bh", kMet}, {"Hs", kMet}, {"Mt", kMet}, {"Ds", kMet}, {"Rg", kMet},
+    {"Cn", kMet}, {"Nh", kMet}, {"Fl", kMet}, {"Mc", kMet}, {"Lv", kMet}, {"Ts", 0},   {"Og", kNob},
 };
 
 const Entry& entry(int atomicNumber)

@@ -166,4 +166,42 @@ TEST(SmilesRoundTrip, CentresWithContradictoryMarksReadBackUnchanged)
     }
 }
 
+// Texts that once wrote what the reader refuses or reads as another molecule:
+// each is read (with the given hydrogen option), written, read back and written
+// again; the molecule and the text stay the same.
+TEST(SmilesRoundTrip, WriterTextsReadBackWhole)
+{
+    struct Case {
+        const char* smiles;
+        unsigned char flags;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Bridging hydrogens keep both their bonds.
+        {"B1[H]B[H]1", dm_AddHNo, "[B]1[H][B][H]1"},
+        {"[BH2]1[H][BH2][H]1", dm_AddHExplicit, "[BH2]1[H][BH2][H]1"},
+        {"C[H]C", dm_AddHNo, "[C][H][C]"},
+        {"[H]1[H][H]1", dm_AddHNo, "[H]1[H][H]1"},
+        {"[H][H]", dm_AddHAll, "[H][H]"},
+        // Elements beyond seaborgium.
+        {"[Bh]", dm_AddHAll, "[Bh]"},
+        {"[Og]", dm_AddHAll, "[Og]"},
+        {"[Cn+2]", dm_AddHAll, "[Cn+2]"},
+        // An aromatic bond to an atom written in upper case stays aromatic.
+        {"C:1ccn@1", dm_AddHAll, "C1:[n@?]cc1"},
+        {"C:1ccn@1", dm_AddHNo, "[C]1:[n@?][c][c]1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.smiles);
+        srt::Read first = srt::read(c.smiles, c.flags | dm_StereoNoBitch);
+        ASSERT_TRUE(first.frag);
+        const std::string text = canonical(first.frag.get());
+        EXPECT_EQ(text, c.text);
+        srt::Read back = srt::read(text, c.flags | dm_StereoNoBitch);
+        ASSERT_TRUE(back.frag) << text << " does not read";
+        EXPECT_EQ(contents(back.frag.get()), contents(first.frag.get())) << text;
+        EXPECT_EQ(canonical(back.frag.get()), text);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The canonical SMILES writers: tokens, rings, branches, components, stereo marks.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,66 @@ TEST(CanonSmiles, AtomTokens)
     // A charge beyond nine is a run of signs, so it reads back.
     ions.atom(3)->setCharge(11);
     EXPECT_STREQ(generateAtomToken(ions.atom(3)).c_str(), "[Fe+++++++++++]");
-    zt::FragPtr heavy = zt::makeFrag("Sg Bh");
+    // Every element of the data model has a token, up to oganesson.
+    zt::FragPtr heavy = zt::makeFrag("Sg Bh Ts Og", "0-1");
     EXPECT_STREQ(generateAtomToken(heavy.atom(0)).c_str(), "[Sg]");
-    static db_Atom* bohrium;
-    bohrium = heavy.atom(1);
-    EXPECT_EQ(raised([] { generateAtomToken(bohrium); }), "dx: illegal atomic number");
+    EXPECT_STREQ(generateAtomToken(heavy.atom(1)).c_str(), "[Bh]");
+    EXPECT_STREQ(generateAtomToken(heavy.atom(3)).c_str(), "[Og]");
+    EXPECT_EQ(swt::smiles(heavy.get()), "[Ts].[Og].[Sg][Bh]");
+}
+
+// Hydrogens that are not a hydrogen count of one neighbour are atoms in the text,
+// with their bonds and ring closures; the counts of their neighbours leave them out.
+TEST(CanonSmiles, HydrogensWrittenAsAtoms)
+{
+    const TextCase cases[] = {
+        {"diborane without terminal hydrogens", "B B H H", "0-2 2-1 1-3 3-0", "[B]1[H][B][H]1"},
+        {"diborane", "B B H H H H H H", "0-2 2-1 1-3 3-0 0-4 0-5 1-6 1-7", "[BH2]1[H][BH2][H]1"},
+        {"a hydrogen between two bare carbons", "C C H", "0-2 1-2", "[C][H][C]"},
+        {"a hydrogen between two methyls", "C C H H H H H H H", "0-2 1-2 0-3 0-4 0-5 1-6 1-7 1-8", "C[H]C"},
+        {"dihydrogen on a methyl", "C H H H H H", "0-1 1-2 0-3 0-4 0-5", "C[H][H]"},
+        {"a ring of three hydrogens", "H H H", "0-1 1-2 2-0", "[H]1[H][H]1"},
+        {"a chain of three hydrogens", "H H H", "0-1 1-2", "[H][H][H]"},
+        {"a hydride bonded to boron", "B H- H H H", "0-1 0-2 0-3 0-4", "[BH3][H-]"},
+        {"a hydrogen bonded twice to a carbon's neighbour", "C H H H O", "0-1 0-2 0-3 0-4 1-4", "C1[H]O1"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
+        EXPECT_EQ(swt::smiles(f.get()), c.text);
+        // The same text whatever the order of atoms, bonds and bond ends.
+        std::string atoms;
+        std::istringstream in(c.atoms);
+        for (std::string tok; in >> tok;) atoms += tok + "*0 ";
+        for (const std::string& t : swt::shuffledTexts(swt::Mol(atoms, c.bonds), 6)) EXPECT_EQ(t, c.text);
+    }
+    // The canonical order lists the hydrogens written as atoms where they stand.
+    zt::FragPtr diborane = zt::makeFrag("B B H H H H H H", "0-2 2-1 1-3 3-0 0-4 0-5 1-6 1-7");
+    int order[8], textPos[8], count = -1;
+    ku_str s;
+    dm_generateCanonSmiles(diborane.get(), s, order, textPos, &count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(std::vector<int>(textPos, textPos + 4), (std::vector<int>{0, 6, 9, 14}));
+}
+
+TEST(CanonSmiles, AromaticBondToAnUpperCaseAtomIsMarked)
+{
+    // A carbon not flagged aromatic in an aromatic ring: its ring bonds keep their
+    // code through ":".
+    zt::FragPtr f = zt::makeFrag("C c c n", "0-1:150 1-2:150 2-3:150 3-0:150");
+    f.atom(1)->setAromatic(1);
+    f.atom(2)->setAromatic(1);
+    f.atom(3)->setAromatic(1);
+    EXPECT_EQ(swt::smiles(f.get()), "[C]:1:[c][c]n1");
+}
+
+TEST(CanonSmiles, GraphsATextCannotSayAreRefused)
+{
+    static zt::FragPtr twice;
+    twice = zt::makeFrag("C O", "0-1 1-0:200");
+    EXPECT_EQ(raised([] { swt::smiles(twice.get()); }),
+              "dm_generateCanonSmiles: two bonds between atom 0 (C) and atom 1 (O)");
+    twice.reset();
 }
 
 TEST(CanonSmiles, ImplicitHydrogenCounts)
@@ -120,7 +176,8 @@ TEST(CanonSmiles, RingClosureNumbers)
     static zt::FragPtr tooMany;
     tooMany = wheel(102);
     const int handles = db_Obj::liveUIndices();
-    EXPECT_EQ(raised([] { swt::smiles(tooMany.get()); }), "generateRingClosureDigit: No ring closure digits available.");
+    EXPECT_EQ(raised([] { swt::smiles(tooMany.get()); }),
+              "generateRingClosureDigit: No ring closure digits available. at atom 2 (C)");
     EXPECT_EQ(db_Obj::liveUIndices(), handles);
     tooMany.reset();
     // Numbers are reused once their ring is closed.
@@ -273,6 +330,22 @@ TEST(CanonSmiles, ExchangeMolecules)
         ring[0]->setHydrogenCount(0);
         EXPECT_STREQ(dx_generateAtomToken(ring[0]).c_str(), "[c]");
         EXPECT_EQ(dx_calcImplicitHCount(ring[0]), 1);
+        // An aromatic bond to an atom not flagged aromatic keeps its order through ":".
+        ring[0]->setAromatic(0);
+        ring[0]->setHydrogenCount(1);
+        dm_generateCanonSmilesMol(&mol, s);
+        EXPECT_STREQ(s.c_str(), "C:1:ccccc1");
+    }
+    {
+        // An atomic number beyond the table stops the writer, naming the atom.
+        static dx_Mol mol;
+        mol.addAtom(6);
+        mol.addBond(mol.atom(0), mol.addAtom(130));
+        EXPECT_EQ(raised([] {
+                      ku_str s;
+                      dm_generateCanonSmilesMol(&mol, s);
+                  }),
+                  "dx: illegal atomic number at atom 1 (Z 130)");
     }
 }
 
@@ -281,6 +354,9 @@ TEST(ExchangePeriodicTable, SymbolsAndOrganicSet)
     EXPECT_STREQ(dx_PeriodicTable::symbol(0), "*");
     EXPECT_STREQ(dx_PeriodicTable::symbol(17), "Cl");
     EXPECT_STREQ(dx_PeriodicTable::symbol(106), "Sg");
+    EXPECT_STREQ(dx_PeriodicTable::symbol(107), "Bh");
+    EXPECT_STREQ(dx_PeriodicTable::symbol(118), "Og");
+    EXPECT_EQ(dx_PeriodicTable::flags(118), static_cast<unsigned>(dx_ElemIsNobleGas));
     int organic = 0;
     for (int z = 0; z <= dx_PeriodicTable::maxAtomicNumber; ++z)
         if (dx_PeriodicTable::flags(z) & dx_ElemInSmilesOrganicSet) {
@@ -289,7 +365,7 @@ TEST(ExchangePeriodicTable, SymbolsAndOrganicSet)
         }
     EXPECT_EQ(organic, 10);
     EXPECT_EQ(dx_PeriodicTable::atomicNumber("Xx"), -1);
-    EXPECT_EQ(raised([] { dx_PeriodicTable::flags(107); }), "dx_PeriodicTable: atomic number out of range");
+    EXPECT_EQ(raised([] { dx_PeriodicTable::flags(119); }), "dx_PeriodicTable: atomic number out of range");
 }
 
 }  // namespace
