@@ -142,7 +142,9 @@ void dm_fixStereochemistry(db_Flat* flat, db_Geom* geom);
 // belongs to a compound. "dm_fixStereochemistry: Null Frag!\n",
 // "dm_fixStereochemistry: Frag is a Query!\n".
 void dm_fixStereochemistry(db_Frag* frag);
-// The full stereo refresh: every CIP record removed, every geometry recomputed,
+// The full stereo refresh: every CIP record removed (a layout's stay until it is
+// rewritten below, so a fragment without geometries keeps what its layouts
+// show), every geometry recomputed,
 // stereo centres found afresh (dm_findStereoCenters with reset) and cleaned
 // (dm_cleanFragChirality); the direction codes at atoms that are neither
 // determined nor centres, or of unknown chirality, cleared; direction codes

@@ -108,7 +108,13 @@ void dm_refreshAllStereochemistry(db_Frag* frag, db_Geom* geom)
     // Checked before anything changes, so a wrong call leaves the fragment as it was.
     need(!geom || geom->frag() == frag, "dm_refreshAllStereochemistry: Frag-Geom Mis-match!\n");
 
-    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) du_kAtomCIPChirality(a);
+    // Every record goes but those of the layouts: a layout is rewritten from a
+    // geometry below, and without one it keeps the chirality it shows.
+    for (int i = 0, n = frag->ownedConfsSize(); i < n; ++i) {
+        db_Conf* conf = frag->ownedConf(i);
+        if (db_vConfFlat(conf)) continue;
+        for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) du_kAtomCIPChirality(a, conf);
+    }
     for (db_Geom* g = frag->firstGeom(); g; g = frag->nextGeom(g)) clearAndSetChirality(g);
     dm_findStereoCenters(frag, 1);
     dm_cleanFragChirality(frag);

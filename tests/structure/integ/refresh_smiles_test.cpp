@@ -108,6 +108,31 @@ db_Atom* find(db_Frag* f, const std::function<bool(const db_Atom*)>& test)
     return nullptr;
 }
 
+// Pent-3-en-2-ol: R (or S) at the carbinol carbon (O > vinyl > CH3), the double
+// bond trans (or cis).
+void placePentenol(db_Frag* f, db_Conf* g, bool r, bool trans)
+{
+    db_Atom* c = neighbour(find(f, [](const db_Atom* a) { return stt::isElem(a, "O"); }), "C");
+    db_Atom* vinyl = other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 1; });
+    placeCentre(g, c, neighbour(c, "O"), vinyl, other(c, nullptr, methyl), r);
+    db_Atom* far = other(vinyl, c, isC);
+    placeDoubleBond(g, c, vinyl, far, other(far, vinyl, isC), trans);
+}
+
+// Hexane-2,5-diol: the carbinol carbons in atom order get r1 and r2 (R when
+// true; O > CH2 > CH3).
+void placeHexanediol(db_Frag* f, db_Conf* g, bool r1, bool r2)
+{
+    bool first = true;
+    for (db_Atom* c = f->firstAtom(); c; c = f->nextAtom(c))
+        if (isC(c) && hasO(c)) {
+            placeCentre(g, c, neighbour(c, "O"),
+                        other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 2; }),
+                        other(c, nullptr, methyl), first ? r1 : r2);
+            first = false;
+        }
+}
+
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
@@ -124,53 +149,26 @@ const std::vector<Case>& cases()
         {"(R,E)-pent-3-en-2-ol",
          {"C/C=C/[C@@H](C)O", "O[C@H](C)/C=C/C", "C(\\C)=C/[C@@H](C)O"},
          "CC=CC(C)O",
-         [](db_Frag* f, db_Conf* g, bool mirror) {
-             db_Atom* c = neighbour(find(f, [](const db_Atom* a) { return stt::isElem(a, "O"); }), "C");
-             db_Atom* vinyl = other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 1; });
-             placeCentre(g, c, neighbour(c, "O"), vinyl, other(c, nullptr, methyl), !mirror);
-             db_Atom* far = other(vinyl, c, isC);
-             placeDoubleBond(g, c, vinyl, far, other(far, vinyl, isC), true);
-         },
+         [](db_Frag* f, db_Conf* g, bool mirror) { placePentenol(f, g, !mirror, true); },
          "C/C=C/[C@H](C)O"},
         // (S,Z)-pent-3-en-2-ol.
         {"(S,Z)-pent-3-en-2-ol",
          {"C/C=C\\[C@H](C)O", "O[C@@H](C)\\C=C/C"},
          "CC=CC(C)O",
-         [](db_Frag* f, db_Conf* g, bool mirror) {
-             db_Atom* c = neighbour(find(f, [](const db_Atom* a) { return stt::isElem(a, "O"); }), "C");
-             db_Atom* vinyl = other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 1; });
-             placeCentre(g, c, neighbour(c, "O"), vinyl, other(c, nullptr, methyl), mirror);
-             db_Atom* far = other(vinyl, c, isC);
-             placeDoubleBond(g, c, vinyl, far, other(far, vinyl, isC), false);
-         },
+         [](db_Frag* f, db_Conf* g, bool mirror) { placePentenol(f, g, mirror, false); },
          "C/C=C\\[C@@H](C)O"},
         // (2R,5R)-hexane-2,5-diol, O > CH2 > CH3 at both centres; its mirror image
         // is (2S,5S).
         {"(2R,5R)-hexane-2,5-diol",
          {"[C@@H](O)(C)CC[C@H](O)C", "C[C@@H](O)CC[C@@H](C)O"},
          "CC(O)CCC(O)C",
-         [](db_Frag* f, db_Conf* g, bool mirror) {
-             for (db_Atom* c = f->firstAtom(); c; c = f->nextAtom(c))
-                 if (isC(c) && hasO(c))
-                     placeCentre(g, c, neighbour(c, "O"),
-                                 other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 2; }),
-                                 other(c, nullptr, methyl), !mirror);
-         },
+         [](db_Frag* f, db_Conf* g, bool mirror) { placeHexanediol(f, g, !mirror, !mirror); },
          "[C@H](O)(C)CC[C@@H](O)C"},
         // The meso form (2R,5S) is its own mirror image.
         {"meso-hexane-2,5-diol",
          {"[C@@H](O)(C)CC[C@@H](O)C", "C[C@@H](O)CC[C@H](C)O"},
          "CC(O)CCC(O)C",
-         [](db_Frag* f, db_Conf* g, bool mirror) {
-             bool first = true;
-             for (db_Atom* c = f->firstAtom(); c; c = f->nextAtom(c))
-                 if (isC(c) && hasO(c)) {
-                     placeCentre(g, c, neighbour(c, "O"),
-                                 other(c, nullptr, [](const db_Atom* a) { return isC(a) && neighbours(a, "H") == 2; }),
-                                 other(c, nullptr, methyl), first != mirror);
-                     first = false;
-                 }
-         },
+         [](db_Frag* f, db_Conf* g, bool mirror) { placeHexanediol(f, g, !mirror, mirror); },
          "[C@@H](O)(C)CC[C@@H](O)C", true},
     };
     return all;
