@@ -27,13 +27,13 @@ bool isWedgeStyle(int style)
 }
 
 // The bond of the centre to carry its wedge: to a hydrogen, else outside rings,
-// else any, first in bond order; bonds that already carry a wedge are passed over.
-db_Bond* wedgeBond(db_Flat* flat, const db_Atom* centre)
+// else any, first in bond order; bonds already wedged (by edge index) are passed over.
+db_Bond* wedgeBond(const db_Atom* centre, const std::vector<char>& wedged)
 {
     db_Bond* best = nullptr;
     int bestRank = 0;
     for (db_Bond* b = centre->firstBond(); b; b = centre->nextBond(b)) {
-        if (isWedgeStyle(du_g2ConfEdgeBondStyle(flat, b))) continue;
+        if (wedged[static_cast<size_t>(b->index())]) continue;
         db_Atom* o = db_oOtherAtomBond(b, centre);
         if (!o) continue;
         int rank = du_tAtomIsHydrogen(o) ? 3 : (b->inRing() ? 1 : 2);
@@ -126,14 +126,18 @@ void du_set2DFlatChiralityTo3D(db_Flat* flat, db_Geom* geom)
     for (db_ChemProp* p : wedges) dropProp(flat, p);
 
     flat->clearCipRecords();
+    std::vector<char> wedged(static_cast<size_t>(frag->edgesSize()), 0);
     std::vector<db_Atom*> others;
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
         db_ChemPropChirality code = geom->cipChirality(a->index());
         if (code == db_ChiralityNone) continue;
         flat->setCipChirality(a->index(), code);
         if (db_tAtomUnknownChirality(a) || du_sAtomBond(a) < 3) continue;
-        db_Bond* bond = wedgeBond(flat, a);
+        db_Bond* bond = wedgeBond(a, wedged);
         if (!bond) continue;
-        if (int style = wedgeStyle(flat, geom, a, bond, others)) du_r2ConfEdgeBondStyle(flat, bond, style);
+        if (int style = wedgeStyle(flat, geom, a, bond, others)) {
+            du_r2ConfEdgeBondStyle(flat, bond, style);
+            wedged[static_cast<size_t>(bond->index())] = 1;
+        }
     }
 }
