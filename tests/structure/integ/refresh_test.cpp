@@ -114,6 +114,31 @@ TEST(FragIntegrity, NamesTheFragmentAndSetsTheValidByte)
     }
 }
 
+TEST(FragIntegrity, UseFirstGeomChoosesTheGeometryOfTheCodes)
+{
+    std::vector<int> fromR, fromS;
+    {
+        Halomethane h;
+        db_Geom* s = h.addMirror();
+        dm_refreshAllStereochemistry(h.f.get(), h.r);
+        fromR = h.codes();
+        dm_refreshAllStereochemistry(h.f.get(), s);
+        fromS = h.codes();
+    }
+    for (short useFirst : {0, 1}) {
+        Halomethane h;
+        db_Geom* s = h.addMirror();
+        dm_updateFragIntegrity(h.f.get(), useFirst, 0);
+        EXPECT_EQ(h.codes(), useFirst ? fromR : fromS) << useFirst;
+        EXPECT_EQ(h.record(h.r), db_ChiralityR) << useFirst;
+        EXPECT_EQ(h.record(s), db_ChiralityS) << useFirst;
+        EXPECT_EQ(h.f->name(), ku_str("UnnamedFrag-1")) << useFirst;
+        EXPECT_EQ(h.r->name(), ku_str("Geom1")) << useFirst;
+        EXPECT_EQ(s->name(), ku_str("Geom2")) << useFirst;
+        EXPECT_EQ(h.f->valid, 1) << useFirst;
+    }
+}
+
 TEST(FragIntegrity, ConformationNamesAndCentring)
 {
     // Two geometries named alike: the first keeps the name, the second gets a
