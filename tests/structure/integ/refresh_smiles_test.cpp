@@ -216,6 +216,10 @@ TEST(RefreshSmiles, GeometryWritesTheTextOfItsConfiguration)
         c.place(marked.get(), marked.geom(), false);
         dm_refreshAllStereochemistry(marked.get(), marked.geom());
         EXPECT_EQ(canon(marked.get()), expected) << c.name << " marked";
+        // A geometry that disagrees wins: the codes follow it.
+        zt::mirrorZ(marked.geom());
+        dm_refreshAllStereochemistry(marked.get(), marked.geom());
+        EXPECT_EQ(canon(marked.get()), mirrorText) << c.name << " marked, mirrored geometry";
 
         // The library's own text read back, refreshed with the same geometry.
         zt::FragPtr back = read(expected, 0);
