@@ -14,6 +14,13 @@
 // every geometry and layout of its atoms; aromatic bond codes that no aromatic
 // ring supports are turned back into ordinary bonds.
 //
+// Refresh: after an edit, brings the derived data of a fragment up to date: the
+// CIP chirality records and stereo flags of every geometry, the bond direction
+// codes, the chirality shown on 2D layouts (CIP records and wedges, with the
+// atoms of every displayed instance restyled), unique names for the fragment and
+// its conformations, centred coordinates, and the fragment's valid byte
+// (dm_updateFragIntegrity runs the whole sequence).
+//
 // Everything works in place on the caller's objects. Temporary changes made during
 // a search (object bits, hydrogens turned into fluorine) are undone on every exit,
 // a kernel error included. Floods run on explicit stacks, so fragment size is not
@@ -33,7 +40,9 @@
 
 class db_Atom;
 class db_Compound;
+class db_Flat;
 class db_Frag;
+class db_Geom;
 
 // --- validity ------------------------------------------------------------------------
 
@@ -115,5 +124,62 @@ void dm_repairFragBogusAromaticity(db_Frag* frag);
 // (dm_loadAromaticRings). "dm_fixFragAromaticity: Null Frag!\n",
 // "dm_fixFragAromaticity: Frag is a Query!\n".
 void dm_fixFragAromaticity(db_Frag* frag);
+
+// --- refresh ------------------------------------------------------------------------------
+
+// Clears and recomputes the chirality of one geometry (dm_clearConfChirality,
+// dm_setGeomChirality). "dm_fixStereochemistry: Null Geom!\n",
+// "dm_fixStereochemistry: Frag is a Query!\n".
+void dm_fixStereochemistry(db_Geom* geom);
+// Carries the chirality of geom (null: the fragment's first geometry; none:
+// nothing happens) to the layout (du_set2DFlatChiralityTo3D) and restyles the
+// atoms of each of its instances (dm_transferChemPropToVisPropBondStyle).
+// "dm_fixStereochemistry: Null Flat!\n", "dm_fixStereochemistry: Null Frag!\n"
+// (a layout of no fragment), "dm_fixStereochemistry: Frag is a Query!\n".
+void dm_fixStereochemistry(db_Flat* flat, db_Geom* geom);
+// Recomputes every geometry; then, when the fragment has a geometry, updates its
+// first layout from its first geometry, and its further layouts too when it
+// belongs to a compound. "dm_fixStereochemistry: Null Frag!\n",
+// "dm_fixStereochemistry: Frag is a Query!\n".
+void dm_fixStereochemistry(db_Frag* frag);
+// The full stereo refresh: every CIP record removed (a layout's stay until it is
+// rewritten below, so a fragment without geometries keeps what its layouts
+// show), every geometry recomputed,
+// stereo centres found afresh (dm_findStereoCenters with reset) and cleaned
+// (dm_cleanFragChirality); the direction codes at atoms that are neither
+// determined nor centres, or of unknown chirality, cleared; direction codes
+// written from geom, or without one from each geometry in turn (the last one's
+// remain); then the layouts updated from the first geometry: this fragment's,
+// or, in a compound, those of every fragment of it that has a geometry.
+// "dm_refreshAllStereochemistry: Null Frag!\n",
+// "dm_refreshAllStereochemistry: Frag is a Query!\n",
+// "dm_refreshAllStereochemistry: Frag-Geom Mis-match!\n" (geom of another
+// fragment; checked before anything changes).
+void dm_refreshAllStereochemistry(db_Frag* frag, db_Geom* geom);
+// recompute 0: to's CIP records and chemical properties become from's
+// (du_copyConfChemProps); otherwise to's chirality is recomputed as by
+// dm_fixStereochemistry(geom) and from is not used.
+void dm_copyGeomChemProps(db_Geom* from, db_Geom* to, short recompute);
+// Gives the conformation a unique name: its own when the data model accepts it
+// (a generated one when it has none), else generated names until one is accepted
+// (more than 100000 refusals are the kernel fatal error "dm_updateGeom: could not
+// generate unique conf name!", "dm_updateFlat: ..." for a layout); with centre
+// non-zero, centres it (dm_translateConfToOrigin, tolerance
+// dm_SMALL_DISPLACEMENT_g). "dm_updateGeom: Null Geom!\n", "dm_updateFlats: Null Flat!\n".
+void dm_updateGeom(db_Geom* geom, short centre);
+void dm_updateFlat(db_Flat* flat, short centre);
+// The same for every geometry / layout, in list order.
+// "dm_updateFragGeoms: Null Frag!\n", "dm_updateFragFlats: Null Frag!\n".
+void dm_updateFragGeoms(db_Frag* frag, short centre);
+void dm_updateFragFlats(db_Frag* frag, short centre);
+// The whole update: valid byte 0; an unnamed fragment named "UnnamedFrag-<n>"
+// with the first n from 1 the data model accepts; dm_fixFragAromaticity;
+// dm_markFragRotatableBonds(frag, 1); dm_refreshAllStereochemistry with the first
+// geometry (useFirstGeom non-zero) or none; dm_updateFragGeoms(centreGeoms);
+// dm_updateFragFlats(1); valid byte 1 when dm_FragIsValid answers 1. An invalid
+// fragment is no error. "dm_updateFragIntegrity: Null Frag!\n",
+// "dm_updateFragIntegrity: Frag is a Query!\n",
+// "dm_updateFragIntegrity : no unique name possible!!\n".
+void dm_updateFragIntegrity(db_Frag* frag, short useFirstGeom, short centreGeoms);
 
 #endif

@@ -34,6 +34,21 @@ bool confNameTaken(const db_Frag* frag, const db_Conf* except, const ku_str& nam
     }
     return false;
 }
+
+// Whether conf is the first conformation of its fragment to hold the name: in
+// list order, the conformations outside the list after those in it.
+bool firstHolder(const db_Conf* conf, const ku_str& name)
+{
+    const db_Frag* frag = conf->frag();
+    if (!frag) return true;
+    for (const db_Conf* c = frag->firstConf(); c; c = frag->nextConf(c))
+        if (c->name() == name) return c == conf;
+    for (int i = 0, n = frag->ownedConfsSize(); i < n; ++i) {
+        const db_Conf* c = frag->ownedConf(i);
+        if (c->name() == name) return c == conf;
+    }
+    return true;
+}
 }  // namespace
 
 // --- counts, tests, look-ups ------------------------------------------------------------
@@ -407,7 +422,8 @@ ku_str du_genConfName(const db_Conf* conf)
 short du_rConfName(db_Conf* conf, const ku_str& name)
 {
     if (!conf) db_nullArg("du_rConfName", "conf");
-    if (name.length() > 0 && confNameTaken(conf->frag(), conf, name)) return 0;
+    if (name.length() > 0 && confNameTaken(conf->frag(), conf, name) && !(conf->name() == name && firstHolder(conf, name)))
+        return 0;
     conf->setName(name);
     return 1;
 }

@@ -202,6 +202,9 @@ TEST(DuNames, FragmentAndConformationNamesMustBeUnique)
     EXPECT_EQ(fl->name(), ku_str("Flat1"));
     g2->setName("Geom1");  // the plain setter does not check
     EXPECT_EQ(g2->name(), ku_str("Geom1"));
+    // Of two conformations holding one name, the first in the list keeps it.
+    EXPECT_EQ(du_rConfName(g2, "Geom1"), 0);
+    EXPECT_EQ(du_rConfName(g1, "Geom1"), 1);
     du_deleteCompound(comp);
 }
 

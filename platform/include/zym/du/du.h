@@ -114,7 +114,10 @@ short du_rFragName(db_Frag* frag, const ku_str& name);
 // A name no other conformation of the fragment has: "Geom<k>", "Flat<k>" or
 // "Conf<k>" by kind, with the smallest k >= 1 that is free.
 ku_str du_genConfName(const db_Conf* conf);
-// Sets the name; 0 (name unchanged) when another conformation of the fragment has it.
+// Sets the name; 0 (name unchanged) when another conformation of the fragment has
+// it. Of several conformations that were given one name directly (setName), the
+// first in the fragment's list holds it: offered again, it is accepted there and
+// refused to the others.
 short du_rConfName(db_Conf* conf, const ku_str& name);
 
 // --- CIP chirality records ---------------------------------------------------------------------
