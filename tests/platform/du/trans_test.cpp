@@ -1,0 +1,48 @@
+// Transforms: a rotation about an axis through the origin, and its application.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stops.h"
+#include "zym/du/duTrans.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(DuTrans, RotationIsRightHandedAboutTheAxis)
+{
+    struct Case {
+        double angle, ax, ay, az;
+        ku_Point in, out;
+    };
+    const Case cases[] = {
+        {kPi / 2, 0, 0, 1, {1, 0, 0}, {0, 1, 0}},     // x turns to y about +z
+        {kPi / 2, 0, 0, 5, {1, 0, 0}, {0, 1, 0}},     // the axis length does not matter
+        {-kPi / 2, 0, 0, 1, {1, 0, 0}, {0, -1, 0}},
+        {2 * kPi / 3, 1, 1, 1, {1, 0, 0}, {0, 1, 0}},  // the cyclic turn x -> y -> z
+        {1.0, 0, 0, 1, {0, 0, 2}, {0, 0, 2}},          // points on the axis stay
+        {1.0, 0, 0, 0, {3, 4, 5}, {3, 4, 5}},          // no axis: the identity
+    };
+    for (const Case& c : cases) {
+        db_Trans t;
+        du_rotateTrans(&t, c.angle, c.ax, c.ay, c.az);
+        ku_Point p = c.in;
+        du_multPointTrans(&p, &t);
+        EXPECT_NEAR(p.x, c.out.x, 1e-12);
+        EXPECT_NEAR(p.y, c.out.y, 1e-12);
+        EXPECT_NEAR(p.z, c.out.z, 1e-12);
+    }
+}
+
+TEST(DuTrans, NewTransformIsTheIdentityAndNullsStop)
+{
+    db_Trans t;
+    ku_Point p(1.5, -2, 7);
+    du_multPointTrans(&p, &t);
+    EXPECT_EQ(p, ku_Point(1.5, -2, 7));
+    EXPECT_EQ(zt::stopText([] { du_rotateTrans(nullptr, 1, 0, 0, 1); }), "du_rotateTrans: Null trans passed\n");
+    EXPECT_EQ(zt::stopText([&] { du_multPointTrans(nullptr, &t); }), "du_multPointTrans: Null point passed\n");
+}
+
+}  // namespace
