@@ -212,6 +212,9 @@ short dm_tBondsAreTrans(db_Bond* bond1, db_Atom* atom1, db_Bond* bond2, db_Atom*
 // Number of the atom's bonds whose in-ring byte is set / clear.
 int dm_countIncidentBondsInRings(db_Atom* atom);
 int dm_countIncidentBondsInChains(db_Atom* atom);
+// 1 when the atom has exactly three bonds and every one has code 100 (101 does not
+// count); 0 otherwise, also for an atom without bonds.
+short dm_tAtomThreeSingleBonds(db_Atom* atom);
 // Counts of the atom's single (100, 101), double (200, 201), triple (300, 301) and
 // aromatic (150) bonds; nConjugated counts, over the single bonds, the far atom's
 // other bonds of code 150, 201, 300, 301, and 200 unless the far atom is a sulfur.

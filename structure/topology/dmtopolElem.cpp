@@ -825,6 +825,17 @@ int dm_countIncidentBondsInRings(db_Atom* atom)
     return n;
 }
 
+short dm_tAtomThreeSingleBonds(db_Atom* atom)
+{
+    needAtom(atom, "dm_tAtomThreeSingleBonds: nil dbAtom passed!");
+    int n = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
+        if (b->code() != 100) return 0;
+        ++n;
+    }
+    return n == 3 ? 1 : 0;
+}
+
 int dm_countIncidentBondsInChains(db_Atom* atom)
 {
     needAtom(atom, "dm: nil dbAtom passed!");
