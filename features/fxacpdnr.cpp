@@ -2,11 +2,13 @@
 // the cursor API.
 #include "fxAcpDnr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dmElemProps.h"
 #include "dmHDirections.h"
 #include "fxacpdnrState.h"
+#include "fxhydrophobicity.h"
 #include "zym/du/du.h"
 #include "zym/du/duLabel.h"
 #include "zym/du/duTrans.h"
@@ -115,25 +117,49 @@ void addBisector(db_Atom* atom, Directions& dirs, int nPoints)
     dirs.append(s.x / len, s.y / len, s.z / len);
 }
 
-// A heavy atom other than `self` strictly within (r + margin) x scale of p.
-bool collides(const ku_Point& p, db_Geom* geom, db_Atom* self)
-{
-    db_Frag* frag = geom->frag();
-    for (int i = 0, n = frag->nodesSize(); i < n; ++i) {
-        db_Atom* a = nodeAtom(frag->node(i), __LINE__);
-        if (a == self || a->elem()->atomicNumber() == 1) continue;
-        const double bound = (a->elem()->clashRadius() + kMargin) * g_scale;
-        const double bound2 = bound * bound;
-        const ku_Point* q = geom->point(i);
-        double sum = (p.x - q->x) * (p.x - q->x);
-        if (sum >= bound2) continue;
-        sum += (p.y - q->y) * (p.y - q->y);
-        if (sum >= bound2) continue;
-        sum += (p.z - q->z) * (p.z - q->z);
-        if (sum < bound2) return true;
+// The heavy atoms that may block points, boxed by the reach of the largest
+// blocking sphere; purged when the set leaves, also through a stop.
+struct Blockers {
+    fx_Geomvol* volume = nullptr;
+    explicit Blockers(db_Geom* geom)
+    {
+        if (!geom) return;
+        volume = fx_buildGeomvol(geom);
+        double maxRadius = 0.0;
+        for (int i = volume->atoms.lower; i <= volume->atoms.upper; ++i)
+            if (const fx_Atom* a = volume->atoms.get(i)) maxRadius = std::max(maxRadius, a->radius);
+        fx_boxGeomvol(volume, (maxRadius + kMargin) * std::fabs(g_scale));
     }
-    return false;
-}
+    ~Blockers()
+    {
+        if (volume) fx_purgeGeomvol(volume);
+    }
+    Blockers(const Blockers&) = delete;
+    Blockers& operator=(const Blockers&) = delete;
+
+    fx_Atom* record(db_Atom* atom) const
+    {
+        const int i = db_gxFragNode(atom);
+        return volume->atoms.inBounds(i) ? volume->atoms.get(i) : nullptr;
+    }
+    // A heavy atom other than `self` strictly within (r + margin) x scale of p.
+    bool collides(const ku_Point& p, const fx_Atom* self) const
+    {
+        bool blocked = false;
+        fx_forGeomvolNeighbours(volume, p.x, p.y, p.z, [&](const fx_Atom* a) {
+            if (blocked || a == self) return;
+            const double bound = (a->radius + kMargin) * g_scale;
+            const double bound2 = bound * bound;
+            double sum = (p.x - a->x) * (p.x - a->x);
+            if (sum >= bound2) return;
+            sum += (p.y - a->y) * (p.y - a->y);
+            if (sum >= bound2) return;
+            sum += (p.z - a->z) * (p.z - a->z);
+            blocked = sum < bound2;
+        });
+        return blocked;
+    }
+};
 
 void addHit(fx_AcpDnrCursor* cursor, db_Atom* atom, double value, const ku_Point* point)
 {
@@ -157,7 +183,7 @@ bool coincidentNeighbour(db_Atom* atom, db_Geom* geom)
     return false;
 }
 
-void projectIndex(db_Geom* geom, fx_AcpDnrCursor* cursor, int i, int nPoints)
+void projectIndex(db_Geom* geom, const Blockers& blockers, fx_AcpDnrCursor* cursor, int i, int nPoints)
 {
     db_Atom* atom = nodeAtom(fx_iAcpDnrCursorNode(cursor, i), __LINE__);
     if (!geom) {
@@ -183,9 +209,10 @@ void projectIndex(db_Geom* geom, fx_AcpDnrCursor* cursor, int i, int nPoints)
         }
     }
     const ku_Point origin = *db_f2ConfNodePoint(geom, atom);
+    const fx_Atom* self = blockers.record(atom);
     for (int k = 0; k < dirs.n; ++k) {
         const ku_Point p = origin + kProjection * ku_Point(dirs.d[k][0], dirs.d[k][1], dirs.d[k][2]);
-        if (!collides(p, geom, atom)) addHit(cursor, atom, value, &p);
+        if (!blockers.collides(p, self)) addHit(cursor, atom, value, &p);
     }
 }
 
@@ -261,8 +288,9 @@ fx_AcpDnrCursor* fx_cAcceptorCursor(db_Frag* frag) { return makeCursor(frag, fal
 void fx_setAcpDnrCursor(db_Geom* geom, fx_AcpDnrCursor* cursor, int nPoints)
 {
     clearHits(cursor);
+    const Blockers blockers(geom);
     const int lo = fx_slAcpDnrCursorNode(cursor);
-    for (int i = lo, end = lo + fx_sAcpDnrCursorNode(cursor); i < end; ++i) projectIndex(geom, cursor, i, nPoints);
+    for (int i = lo, end = lo + fx_sAcpDnrCursorNode(cursor); i < end; ++i) projectIndex(geom, blockers, cursor, i, nPoints);
 }
 
 void fx_setGeomAtomAcpDnrCursor(db_Geom* geom, db_Atom* atom, fx_AcpDnrCursor* cursor, int nPoints)
@@ -271,7 +299,8 @@ void fx_setGeomAtomAcpDnrCursor(db_Geom* geom, db_Atom* atom, fx_AcpDnrCursor* c
     const int lo = fx_slAcpDnrCursorNode(cursor);
     for (int i = lo, end = lo + fx_sAcpDnrCursorNode(cursor); i < end; ++i) {
         if (fx_iAcpDnrCursorNode(cursor, i) == atom) {
-            projectIndex(geom, cursor, i, nPoints);
+            const Blockers blockers(geom);
+            projectIndex(geom, blockers, cursor, i, nPoints);
             return;
         }
     }
