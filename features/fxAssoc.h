@@ -94,6 +94,49 @@ void kill(fx_ValueArray<T>& a, const char* src, int line)
     a.count = 0;
 }
 
+// The walk and the clearing of a cursor's hit list, over the cursor record's own
+// operations (so every attach and detach names its record's tag).
+template <class C, class H>
+struct CursorOps {
+    H* (*current)(C*);
+    void (*attachCurrent)(C*, H*);
+    void (*detachCurrent)(C*, H*);
+    H* (*first)(C*);
+    H* (*next)(C*, H*);
+    void (*detachHit)(C*, H*, H*);
+    void (*purgeHit)(H*&);
+
+    // Detaches any current hit; makes the first hit current (1), or answers 0.
+    short firstHit(C* cursor) const
+    {
+        if (H* cur = current(cursor)) detachCurrent(cursor, cur);
+        H* head = first(cursor);
+        if (!head) return 0;
+        attachCurrent(cursor, head);
+        return 1;
+    }
+    // Moves the current hit to its successor (1); 0, leaving none current, at the end.
+    short nextHit(C* cursor) const
+    {
+        H* cur = current(cursor);
+        if (!cur) return 0;
+        detachCurrent(cursor, cur);
+        H* succ = next(cursor, cur);
+        if (!succ) return 0;
+        attachCurrent(cursor, succ);
+        return 1;
+    }
+    // Detaches the current hit, then unlinks and purges every hit.
+    void clear(C* cursor) const
+    {
+        if (H* cur = current(cursor)) detachCurrent(cursor, cur);
+        while (H* hit = first(cursor)) {
+            detachHit(cursor, hit, nullptr);
+            purgeHit(hit);
+        }
+    }
+};
+
 }  // namespace fx_assoc
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "dmElemProps.h"
 #include "dmHDirections.h"
+#include "fxAssoc.h"
 #include "fxacpdnrState.h"
 #include "fxhydrophobicity.h"
 #include "zym/du/du.h"
@@ -216,14 +217,11 @@ void projectIndex(db_Geom* geom, const Blockers& blockers, fx_AcpDnrCursor* curs
     }
 }
 
-void clearHits(fx_AcpDnrCursor* cursor)
-{
-    if (fx_AcpDnrHit* cur = fx_gAcpDnrCursorCurrentHit(cursor)) fx_dAcpDnrCursorCurrentHit(cursor, cur);
-    while (fx_AcpDnrHit* hit = fx_fAcpDnrCursorAcpDnrHit(cursor)) {
-        fx_dAcpDnrCursorAcpDnrHit(cursor, hit);
-        fx_purgeAcpDnrHit(hit);
-    }
-}
+const fx_assoc::CursorOps<fx_AcpDnrCursor, fx_AcpDnrHit> kHits{
+    fx_gAcpDnrCursorCurrentHit, fx_aAcpDnrCursorCurrentHit, fx_dAcpDnrCursorCurrentHit, fx_fAcpDnrCursorAcpDnrHit,
+    fx_nAcpDnrCursorAcpDnrHit,  fx_dAcpDnrCursorAcpDnrHit,  fx_purgeAcpDnrHit};
+
+void clearHits(fx_AcpDnrCursor* cursor) { kHits.clear(cursor); }
 
 bool isDonor(db_Atom* atom)
 {
@@ -306,25 +304,9 @@ void fx_setGeomAtomAcpDnrCursor(db_Geom* geom, db_Atom* atom, fx_AcpDnrCursor* c
     }
 }
 
-short fx_firstAcpDnrCursorHit(fx_AcpDnrCursor* cursor)
-{
-    if (fx_AcpDnrHit* cur = fx_gAcpDnrCursorCurrentHit(cursor)) fx_dAcpDnrCursorCurrentHit(cursor, cur);
-    fx_AcpDnrHit* first = fx_fAcpDnrCursorAcpDnrHit(cursor);
-    if (!first) return 0;
-    fx_aAcpDnrCursorCurrentHit(cursor, first);
-    return 1;
-}
+short fx_firstAcpDnrCursorHit(fx_AcpDnrCursor* cursor) { return kHits.firstHit(cursor); }
 
-short fx_nextAcpDnrCursorHit(fx_AcpDnrCursor* cursor)
-{
-    fx_AcpDnrHit* cur = fx_gAcpDnrCursorCurrentHit(cursor);
-    if (!cur) return 0;
-    fx_dAcpDnrCursorCurrentHit(cursor, cur);
-    fx_AcpDnrHit* next = fx_nAcpDnrCursorAcpDnrHit(cursor, cur);
-    if (!next) return 0;
-    fx_aAcpDnrCursorCurrentHit(cursor, next);
-    return 1;
-}
+short fx_nextAcpDnrCursorHit(fx_AcpDnrCursor* cursor) { return kHits.nextHit(cursor); }
 
 db_Atom* fx_fAcpDnrCursorAtom(fx_AcpDnrCursor* cursor)
 {

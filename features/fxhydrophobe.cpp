@@ -13,6 +13,7 @@
 #include "dmHDirections.h"
 #include "dmRing.h"
 #include "dmRingPerception.h"
+#include "fxAssoc.h"
 #include "fxAtomlist.h"
 #include "fxhydrophobicity.h"
 #include "zym/du/duLabel.h"
@@ -538,14 +539,11 @@ void chainPass(const Pass& p)
     if (pending) fx_purgeHphobeHit(pending);
 }
 
-void clearHits(fx_HphobeCursor* cursor)
-{
-    if (fx_HphobeHit* cur = fx_gHphobeCursorCurrentHit(cursor)) fx_dHphobeCursorCurrentHit(cursor, cur);
-    while (fx_HphobeHit* hit = fx_fHphobeCursorHphobeHit(cursor)) {
-        fx_dHphobeCursorHphobeHit(cursor, hit);
-        fx_purgeHphobeHit(hit);
-    }
-}
+const fx_assoc::CursorOps<fx_HphobeCursor, fx_HphobeHit> kHits{
+    fx_gHphobeCursorCurrentHit, fx_aHphobeCursorCurrentHit, fx_dHphobeCursorCurrentHit, fx_fHphobeCursorHphobeHit,
+    fx_nHphobeCursorHphobeHit,  fx_dHphobeCursorHphobeHit,  fx_purgeHphobeHit};
+
+void clearHits(fx_HphobeCursor* cursor) { kHits.clear(cursor); }
 
 // Purges a surface volume when the set leaves, also through a stop.
 struct VolumeGuard {
@@ -838,25 +836,9 @@ void fx_killHphobeCursor(fx_HphobeCursor*& cursor)
     fx_kHphobeCursor(cursor);
 }
 
-short fx_firstHphobeCursorHit(fx_HphobeCursor* cursor)
-{
-    if (fx_HphobeHit* cur = fx_gHphobeCursorCurrentHit(cursor)) fx_dHphobeCursorCurrentHit(cursor, cur);
-    fx_HphobeHit* first = fx_fHphobeCursorHphobeHit(cursor);
-    if (!first) return 0;
-    fx_aHphobeCursorCurrentHit(cursor, first);
-    return 1;
-}
+short fx_firstHphobeCursorHit(fx_HphobeCursor* cursor) { return kHits.firstHit(cursor); }
 
-short fx_nextHphobeCursorHit(fx_HphobeCursor* cursor)
-{
-    fx_HphobeHit* cur = fx_gHphobeCursorCurrentHit(cursor);
-    if (!cur) return 0;
-    fx_dHphobeCursorCurrentHit(cursor, cur);
-    fx_HphobeHit* next = fx_nHphobeCursorHphobeHit(cursor, cur);
-    if (!next) return 0;
-    fx_aHphobeCursorCurrentHit(cursor, next);
-    return 1;
-}
+short fx_nextHphobeCursorHit(fx_HphobeCursor* cursor) { return kHits.nextHit(cursor); }
 
 void fx_getHphobeCursorPoint(fx_HphobeCursor* cursor, ku_Point* point)
 {
