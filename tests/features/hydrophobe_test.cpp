@@ -10,12 +10,14 @@
 #include "dmRingBonds.h"
 #include "fixture.h"
 #include "fixtureStereo.h"
+#include "fxAcpDnr.h"
 #include "fxHydrophobe.h"
 #include "fxhydrophobicity.h"
 #include "messages.h"
 #include "settings.h"
 #include "smiles.h"
 #include "stops.h"
+#include "zym/du/du.h"
 
 namespace {
 
@@ -217,6 +219,22 @@ TEST_F(Hydrophobe, CursorWalkAndArrays)
     EXPECT_EQ(fx_nextHphobeCursorHit(c), 0);
     fx_killHphobeCursor(c);
     EXPECT_EQ(c, nullptr);
+}
+
+TEST_F(Hydrophobe, EmptyFragmentHasNothingAndTearsDown)
+{
+    zt::FragPtr f(db_cFrag());
+    du_caFragGeom(f.get(), nullptr);
+    fx_HphobeCursor* c = fx_cHphobeCursor(f.get(), nullptr);
+    fx_setHphobeCursor(f.geom(), c);
+    EXPECT_EQ(fx_firstHphobeCursorHit(c), 0);
+    ku_Point p;
+    EXPECT_EQ(fx_findHydrophobe(p, f.geom(), c, nullptr), 0);
+    fx_killHphobeCursor(c);
+    fx_AcpDnrCursor* a = fx_cAcceptorCursor(f.get());
+    fx_setAcpDnrCursor(f.geom(), a, 6);
+    EXPECT_EQ(fx_firstAcpDnrCursorHit(a), 0);
+    fx_killAcpDnrCursor(a);
 }
 
 TEST_F(Hydrophobe, MisuseStops)
