@@ -470,6 +470,9 @@ void ep_purgeSubFragHBPairNBTerm(ep_SubFrag* s)
 void ep_purgeSubFragAtom(ep_SubFrag* s)
 {
     EP_ASSERT(s);
+    // Refused before anything is detached, so the model stays whole and purgeable.
+    for (int i = s->Atom.lower; i <= s->Atom.upper; ++i)
+        if (ep_Atom* a = s->Atom.get(i)) EP_ASSERT(a->bondHash.empty());
     const bool had = s->Atom.count > 0;
     for (int i = s->Atom.lower; i <= s->Atom.upper; ++i) {
         ep_Atom* a = s->Atom.get(i);
