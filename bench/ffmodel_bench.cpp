@@ -45,35 +45,35 @@ void BM_ModelBuild(benchmark::State& state)
 }
 BENCHMARK(BM_ModelBuild)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_PairList(benchmark::State& state)
+// Rebuilds one part of a built model in the timed loop.
+template <class Rebuild>
+void rebuildPart(benchmark::State& state, Rebuild rebuild)
 {
     zt::FragPtr f = molecule(static_cast<int>(state.range(0)));
     db_ScopedUBit all;
     f->setAtomBits(all.get(), true);
     ep_Frag* m = ep_cFragForFastAnalysis(f.get(), all.get());
     ep_SubFrag* s = m->SubFrag.at(0);
-    for (auto _ : state) {
-        ep_purgeSubFragVDWPairNBTerm(s);
-        ep_buildSubFragVDWPairs(s, f.get(), all.get());
-    }
+    for (auto _ : state) rebuild(s, f.get(), all.get());
     setCounters(state, f.get());
     ep_purgeFrag(m);
+}
+
+void BM_PairList(benchmark::State& state)
+{
+    rebuildPart(state, [](ep_SubFrag* s, db_Frag* f, db_UBit atoms) {
+        ep_purgeSubFragVDWPairNBTerm(s);
+        ep_buildSubFragVDWPairs(s, f, atoms);
+    });
 }
 BENCHMARK(BM_PairList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_Tree(benchmark::State& state)
 {
-    zt::FragPtr f = molecule(static_cast<int>(state.range(0)));
-    db_ScopedUBit all;
-    f->setAtomBits(all.get(), true);
-    ep_Frag* m = ep_cFragForFastAnalysis(f.get(), all.get());
-    ep_SubFrag* s = m->SubFrag.at(0);
-    for (auto _ : state) {
+    rebuildPart(state, [](ep_SubFrag* s, db_Frag* f, db_UBit atoms) {
         ep_purgeSubFragRotTorsion(s);
-        ep_caSubFragRootRotTorsion(s, f.get(), all.get());
-    }
-    setCounters(state, f.get());
-    ep_purgeFrag(m);
+        ep_caSubFragRootRotTorsion(s, f, atoms);
+    });
 }
 BENCHMARK(BM_Tree)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -356,44 +356,49 @@ void ep_clearFragSubConfNodeGrad(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c)
 
 // ---- node points ---------------------------------------------------------------------------
 
+namespace {
+
+// The node's point (which = 0) or gradient slot (which = 1), with the same vector as
+// coordinate and gradient block.
+inline double* nodeSlot(ep_Node* node, double* vector, int which)
+{
+    EP_ASSERT(node);
+    double *p = nullptr, *g = nullptr;
+    node->crdAndGrad(vector, vector, p, g);
+    return which == 0 ? p : g;
+}
+
+inline void readSlot(const double* s, double& x, double& y, double& z)
+{
+    x = s[0];
+    y = s[1];
+    z = s[2];
+}
+
+inline void writeSlot(double* s, double x, double y, double z)
+{
+    s[0] = x;
+    s[1] = y;
+    s[2] = z;
+}
+
+}  // namespace
+
 void ep_gNodePoint(ep_Node* node, double* vector, double& x, double& y, double& z)
 {
-    EP_ASSERT(node);
-    double *p = nullptr, *g = nullptr;
-    node->crdAndGrad(vector, vector, p, g);
-    x = p[0];
-    y = p[1];
-    z = p[2];
+    readSlot(nodeSlot(node, vector, 0), x, y, z);
 }
-
 void ep_rNodePoint(ep_Node* node, double* vector, double x, double y, double z)
 {
-    EP_ASSERT(node);
-    double *p = nullptr, *g = nullptr;
-    node->crdAndGrad(vector, vector, p, g);
-    p[0] = x;
-    p[1] = y;
-    p[2] = z;
+    writeSlot(nodeSlot(node, vector, 0), x, y, z);
 }
-
 void ep_gNodeGrad(ep_Node* node, double* vector, double& x, double& y, double& z)
 {
-    EP_ASSERT(node);
-    double *p = nullptr, *g = nullptr;
-    node->crdAndGrad(vector, vector, p, g);
-    x = g[0];
-    y = g[1];
-    z = g[2];
+    readSlot(nodeSlot(node, vector, 1), x, y, z);
 }
-
 void ep_rNodeGrad(ep_Node* node, double* vector, double x, double y, double z)
 {
-    EP_ASSERT(node);
-    double *p = nullptr, *g = nullptr;
-    node->crdAndGrad(vector, vector, p, g);
-    g[0] = x;
-    g[1] = y;
-    g[2] = z;
+    writeSlot(nodeSlot(node, vector, 1), x, y, z);
 }
 
 // ---- measures --------------------------------------------------------------------------------

@@ -52,6 +52,26 @@ inline void addPairGradient(double f, const double* d, double* g0, double* g1)
     }
 }
 
+// The shared steps of both pair forms: positions and gradient slots, the floor of
+// near-coincident atoms with its report, the energy and radial factor f of the form
+// at r2, and the gradient f d added to Node1 and subtracted from Node0.
+template <class Form>
+double pairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p, const char* report, Form form)
+{
+    EP_ASSERT(p);
+    double d[3];
+    double *g0 = nullptr, *g1 = nullptr;
+    double r2 = pairGeometry(vector, gradient, p, d, g0, g1);
+    if (r2 < 1e-6) {
+        reportCoincident(report, r2);
+        r2 = 1e-6;
+    }
+    double f = 0.0;
+    const double e = form(r2, f);
+    addPairGradient(f, d, g0, g1);
+    return e;
+}
+
 template <class PairEnergy>
 double sumLive(ep_SubConf* c, PairEnergy pairEnergy)
 {
@@ -224,37 +244,23 @@ double ep_gSubConfMaxVDWOverlap(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c)
 
 double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p)
 {
-    EP_ASSERT(p);
-    double d[3];
-    double *g0 = nullptr, *g1 = nullptr;
-    double r2 = pairGeometry(vector, gradient, p, d, g0, g1);
-    if (r2 < 1e-6) {
-        reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
-        r2 = 1e-6;
-    }
-    const double s = p->r0Sq / r2;
-    const double x = s * s * s;
-    const double e = p->eps * (x - 2.0);
-    const double f = -12.0 * p->eps * x * (x - 1.0) / r2;
-    addPairGradient(f, d, g0, g1);
-    return e;
+    return pairEnergyAndGradient(vector, gradient, p, "PLEASE REPORT THIS MESSAGE TO QXR 2 ",
+                                 [p](double r2, double& f) {
+                                     const double s = p->r0Sq / r2;
+                                     const double x = s * s * s;
+                                     f = -12.0 * p->eps * x * (x - 1.0) / r2;
+                                     return p->eps * (x - 2.0);
+                                 });
 }
 
 double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p)
 {
-    EP_ASSERT(p);
-    double d[3];
-    double *g0 = nullptr, *g1 = nullptr;
-    double r2 = pairGeometry(vector, gradient, p, d, g0, g1);
-    if (r2 < 1e-6) {
-        reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR ", r2);
-        r2 = 1e-6;
-    }
-    const double q = p->cutOffSq / r2;
-    const double e = p->centralCoef * (q - 1.0);
-    const double f = -2.0 * p->centralCoef * q / r2;
-    addPairGradient(f, d, g0, g1);
-    return e;
+    return pairEnergyAndGradient(vector, gradient, p, "PLEASE REPORT THIS MESSAGE TO QXR ",
+                                 [p](double r2, double& f) {
+                                     const double q = p->cutOffSq / r2;
+                                     f = -2.0 * p->centralCoef * q / r2;
+                                     return p->centralCoef * (q - 1.0);
+                                 });
 }
 
 double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
