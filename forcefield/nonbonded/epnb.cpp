@@ -165,7 +165,23 @@ void ep_buildSubFragVDWPairs(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
             if (central) setCentralCoefficient(p);
         }
     }
-    if (list->NBPair.count == 0) ep_purgeSubFragVDWPairNBTerm(s);
+    if (list->NBPair.count == 0) {
+        ep_purgeSubFragVDWPairNBTerm(s);
+        return;
+    }
+    const int n = list->NBPair.count;
+    list->pairCrd.create(2 * n, "ep_cNBTermPairCrd");
+    list->pairParams.create(4 * n, "ep_cNBTermPairParams");
+    for (int k = 0; k < n; ++k) {
+        const ep_VDWPair* p = static_cast<ep_VDWPair*>(list->NBPair.get(list->NBPair.lower + k));
+        list->pairCrd.elements[2 * k] = p->Node0->crdIndex;
+        list->pairCrd.elements[2 * k + 1] = p->Node1->crdIndex;
+        double* q = list->pairParams.elements + 4 * k;
+        q[0] = p->r0Sq;
+        q[1] = p->eps;
+        q[2] = p->cutOffSq;
+        q[3] = p->centralCoef;
+    }
 }
 
 void ep_clearSubConfLiveVDWPairs(ep_SubConf* c) { clearLive(c, c->LiveVDWPair); }

@@ -62,6 +62,8 @@ void purgeNBList(ep_SubFrag* s, int kind, Purge purge)
         purge(p);
     }
     if (n > 0 || t->NBPair.elements) t->NBPair.release();
+    killVec(t->pairCrd, "ep_cNBTermPairCrd");
+    killVec(t->pairParams, "ep_cNBTermPairParams");
     ep_kNBTerm(t);
 }
 

@@ -37,6 +37,19 @@ TEST(EpPairs, ListHoldsThePairsBeyondTwoBonds)
     const std::pair<int, int> cross[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pairAtoms(m2.sub(), i), cross[i]);
 
+    // The flat layout follows the list.
+    ep_NBTerm* flat = ep_gSubFragVDWPairNBTerm(m2.sub());
+    ASSERT_EQ(ep_suNBTermPairCrd(flat), 7);
+    ASSERT_EQ(ep_suNBTermPairParams(flat), 15);
+    for (int i = 0; i < 4; ++i) {
+        ep_VDWPair* p = ep_vNBPairVDWPair(ep_iNBTermNBPair(flat, i));
+        EXPECT_EQ(ep_gNBTermPairCrd(flat, 2 * i), ep_gNodeCrdIndex(p->Node0));
+        EXPECT_EQ(ep_gNBTermPairCrd(flat, 2 * i + 1), 3 * cross[i].second);
+        EXPECT_EQ(ep_gNBTermPairParams(flat, 4 * i), p->r0Sq);
+        EXPECT_EQ(ep_gNBTermPairParams(flat, 4 * i + 1), p->eps);
+        EXPECT_EQ(ep_gNBTermPairParams(flat, 4 * i + 2), p->cutOffSq);
+    }
+
     // A ring of four: every pair is 1-2 or 1-3, so no list remains.
     zt::FragPtr ring = zt::makeFrag("C C C C", "0-1 1-2 2-3 3-0");
     ModelPtr mr(ep_cFragForSinglePointEnergy(ring.get()));
