@@ -119,10 +119,15 @@ TEST(EpSubConf, RemovalKeepsBothListsDense)
     ept::ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
     ep_SubFrag* s = m.sub();
     ep_SubConf* c[3];
-    for (ep_SubConf*& x : c) {
-        x = ep_caSubFragSubConf(s);
-        ep_activateFragSubConf(m.get(), x);
+    for (int i = 0; i < 3; ++i) {
+        c[i] = ep_caSubFragSubConf(s);
+        ep_activateFragSubConf(m.get(), c[i]);
+        if (i == 0)
+            for (int k = 0; k < 27; ++k) ep_gFragSubConfCrd(m.get(), c[0])[k] = 0.5 * k;
     }
+    // The third activation regrew Crd; the first block's variables are still there.
+    EXPECT_GT(ep_suFragCrd(m.get()), 59);
+    for (int k = 0; k < 27; ++k) EXPECT_DOUBLE_EQ(ep_gFragCrd(m.get(), k), 0.5 * k);
     EXPECT_EQ(ep_gSubConfCrdOffset(c[2]), 2 * 27);
     EXPECT_EQ(m->crdCount, 3 * 27);
     EXPECT_EQ(ep_gFragCrdCount(m.get()), 3 * 27);
