@@ -294,6 +294,25 @@ struct ep_Hash {
         ku_agDetachSingle(&r->field, v, "ep_d" #Rec #Name);                    \
     }
 
+// Pointer-keyed hash of a record: ep_a<Rec><Name> inserts (after `previous` when
+// given), ep_d<Rec><Name> removes, ep_f<Rec><Name> finds the first value of a key.
+#define EP_HASH(Rec, Name, K, V, field)                                           \
+    inline void ep_a##Rec##Name(ep_##Rec* r, K* key, V* value, V* previous)       \
+    {                                                                             \
+        EP_ASSERT(r);                                                             \
+        r->field.insert(key, value, previous);                                    \
+    }                                                                             \
+    inline void ep_d##Rec##Name(ep_##Rec* r, K* key, V* value, V* previous)       \
+    {                                                                             \
+        EP_ASSERT(r);                                                             \
+        r->field.remove(key, value, previous);                                    \
+    }                                                                             \
+    inline V* ep_f##Rec##Name(const ep_##Rec* r, const K* key)                    \
+    {                                                                             \
+        EP_ASSERT(r);                                                             \
+        return r->field.find(key);                                                \
+    }
+
 // Owned vector: bounds, element get and set, create and kill.
 #define EP_VEC(Rec, Name, Type, field)                                         \
     inline int ep_sl##Rec##Name(const ep_##Rec* r)                             \

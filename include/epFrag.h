@@ -102,21 +102,7 @@ inline void ep_dFragCallBack(ep_Frag* f, ep_CallBack* c)
 }
 
 // The sub-fragment hash (db_Frag -> first ep_SubFrag).
-inline void ep_aFragSubFragHash(ep_Frag* f, db_Frag* key, ep_SubFrag* s, ep_SubFrag* previous)
-{
-    EP_ASSERT(f);
-    f->subFragHash.insert(key, s, previous);
-}
-inline void ep_dFragSubFragHash(ep_Frag* f, db_Frag* key, ep_SubFrag* s, ep_SubFrag* previous)
-{
-    EP_ASSERT(f);
-    f->subFragHash.remove(key, s, previous);
-}
-inline ep_SubFrag* ep_fFragSubFragHash(const ep_Frag* f, const db_Frag* key)
-{
-    EP_ASSERT(f);
-    return f->subFragHash.find(key);
-}
+EP_HASH(Frag, SubFragHash, db_Frag, ep_SubFrag, subFragHash)
 
 // Growth of the vectors before the variables of a sub-conformation are written:
 // Crd and CrdGrad to 2 n for n = end of the last active block + 3 when n exceeds

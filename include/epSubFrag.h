@@ -110,36 +110,8 @@ EP_FLAG(SubFrag, PartialMolecule, 2)
 EP_FLAG(SubFrag, PeptideCheck, 3)
 
 // The node hash (db_Node -> ep_Node) and the geometry hash (db_Geom -> ep_SubConf).
-inline void ep_aSubFragNodeHash(ep_SubFrag* s, db_Node* key, ep_Node* node, ep_Node* previous)
-{
-    EP_ASSERT(s);
-    s->nodeHash.insert(key, node, previous);
-}
-inline void ep_dSubFragNodeHash(ep_SubFrag* s, db_Node* key, ep_Node* node, ep_Node* previous)
-{
-    EP_ASSERT(s);
-    s->nodeHash.remove(key, node, previous);
-}
-inline ep_Node* ep_fSubFragNodeHash(const ep_SubFrag* s, const db_Node* key)
-{
-    EP_ASSERT(s);
-    return s->nodeHash.find(key);
-}
-inline void ep_aSubFragGeomHash(ep_SubFrag* s, db_Geom* key, ep_SubConf* c, ep_SubConf* previous)
-{
-    EP_ASSERT(s);
-    s->geomHash.insert(key, c, previous);
-}
-inline void ep_dSubFragGeomHash(ep_SubFrag* s, db_Geom* key, ep_SubConf* c, ep_SubConf* previous)
-{
-    EP_ASSERT(s);
-    s->geomHash.remove(key, c, previous);
-}
-inline ep_SubConf* ep_fSubFragGeomHash(const ep_SubFrag* s, const db_Geom* key)
-{
-    EP_ASSERT(s);
-    return s->geomHash.find(key);
-}
+EP_HASH(SubFrag, NodeHash, db_Node, ep_Node, nodeHash)
+EP_HASH(SubFrag, GeomHash, db_Geom, ep_SubConf, geomHash)
 
 // Binding of a sub-conformation to a geometry: the link and the hash entry together.
 inline void ep_aSubConfDBGeom(ep_SubConf* c, db_Geom* g)
