@@ -1,0 +1,284 @@
+// The force-field engine's operations on its model: the factories that build the
+// model of a fragment (parameter context, atom nodes, bonds, angles, out-of-plane and
+// linear-bend terms, torsions with their dihedrals, the non-bonded pair list, the
+// rotatable-torsion tree and the model flags), the model utilities (term lists by
+// kind, canonical node order, lookups, positions in the flat vectors, node points,
+// geometric measures, energies to the data model), the non-bonded pair lists with
+// their Lennard-Jones and central energies, and the purges that take a model apart.
+//
+// Units inside: data-model length / 100, radians, kJ/mol. The parameter records are
+// in J/mol, picometres and radians and are converted as the terms are parameterised.
+// Programming errors (null records, positions out of bounds, a kill while something
+// is still held) stop with ku_noMsgFail, which throws PROTECTEXCEPTION.
+#ifndef ZYM_EP_H
+#define ZYM_EP_H
+
+#include "dmElemProps.h"
+#include "epFrag.h"
+#include "zym/db/dbObj.h"
+#include "zym/kernel/kuVecT.h"
+
+class db_Atom;
+class db_Bond;
+class db_Frag;
+class db_Geom;
+class db_Node;
+
+// =====================================================================================
+// Factories (each null when the fragment has no bond)
+// =====================================================================================
+
+ep_Frag* ep_cFragForMinimizeMovie(db_Frag* frag);
+ep_Frag* ep_cFragForMinimizeMovieSphere(db_Frag* frag);
+ep_Frag* ep_cFragForBestAnalysis(db_Frag* frag, db_UBit atoms);
+ep_Frag* ep_cFragForBestAnalysis(db_Frag* frag);
+ep_Frag* ep_cFragForFastAnalysis(db_Frag* frag, db_UBit atoms);
+ep_Frag* ep_cFragForFastAnalysis(db_Frag* frag);
+ep_Frag* ep_cFragForFlexibleFit(db_Frag* first, db_Frag* second);
+ep_Frag* ep_cFragForSinglePointEnergy(db_Frag* frag);
+ep_Frag* ep_cFragForDMCornerFlap(db_Frag* frag);
+ep_Frag* ep_cFragForDMBondRotation(db_Frag* frag);
+
+// The model of the atoms with the bit: null without bonds; else the frag with its
+// 13 + 2 energy entries and one sub-fragment.
+ep_Frag* ep_cFragForDBFrag(db_Frag* frag, db_UBit atoms, double cutOff, double cutOff2, double radiusFactor,
+                           double radiusFactor2, short tree, short centralFF);
+// Builds one sub-fragment of the atoms with the bit and appends it to the frag.
+ep_SubFrag* ep_caFragSubFrag(ep_Frag* frag, db_Frag* dbFrag, db_UBit atoms, double cutOff, double cutOff2,
+                             double radiusFactor, double radiusFactor2, short tree, short centralFF);
+// An empty sub-conformation appended to the sub-fragment (13 and 2 energy entries).
+ep_SubConf* ep_caSubFragSubConf(ep_SubFrag* subFrag);
+// The same, copying scalars, offsets and vectors of a source that is not bound to a
+// geometry.
+ep_SubConf* ep_caSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* source);
+// Unbinds, removes from both lists (keeping them dense), empties the pole memory and
+// purges the sub-conformation.
+void ep_dkSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// Activates a sub-conformation at the end of the frag's active list: offsets from
+// the previous active one, the frag's counts, the vectors grown for its block.
+void ep_activateFragSubConf(ep_Frag* frag, ep_SubConf* subConf);
+
+// Parameters of the terms (n at least 2; c at least 2 values, "bounds violation").
+void ep_parameterizeBond(ep_Bond* bond, double reference, int n, ku_VecT<double>& c);
+void ep_parameterizeAngle(ep_Angle* angle, double reference, int n, ku_VecT<double>& c);
+void ep_parameterizeOopl(ep_Oopl* oopl, double reference, int n, ku_VecT<double>& c);
+void ep_parameterizeLinBend(ep_LinBend* linBend, double reference, int n, ku_VecT<double>& c);
+void ep_parameterizeDihed(ep_Dihed* dihed, int n, ku_VecT<double>& c, double phase, double nDihed);
+
+// Hydrogens the corner-flap model keeps.
+short ep_tHydrogenKeptForCornerFlap(db_Atom* hydrogen);
+
+// =====================================================================================
+// Term lists by kind
+// =====================================================================================
+
+#define EP_TERM_KIND_DECL(K)                          \
+    ep_Term* ep_gSubFrag##K##Term(ep_SubFrag* s);     \
+    ep_Term* ep_caSubFrag##K##Term(ep_SubFrag* s);    \
+    void ep_purgeSubFrag##K##Term(ep_SubFrag* s);
+#define EP_FRAG_TERM_KIND_DECL(K)                     \
+    ep_Term* ep_gFrag##K##Term(ep_Frag* f);           \
+    ep_Term* ep_caFrag##K##Term(ep_Frag* f);          \
+    void ep_purgeFrag##K##Term(ep_Frag* f);
+EP_TERM_KIND_DECL(Bond)
+EP_TERM_KIND_DECL(BondConstraint)
+EP_TERM_KIND_DECL(CentralFFBond)
+EP_TERM_KIND_DECL(TorBondConstraint)
+EP_TERM_KIND_DECL(Angle)
+EP_TERM_KIND_DECL(AngleConstraint)
+EP_TERM_KIND_DECL(Torsion)
+EP_TERM_KIND_DECL(TorsionConstraint)
+EP_TERM_KIND_DECL(Oopl)
+EP_TERM_KIND_DECL(OoplConstraint)
+EP_TERM_KIND_DECL(LinBend)
+EP_TERM_KIND_DECL(LinBendConstraint)
+EP_TERM_KIND_DECL(VolumeConstraint)
+EP_FRAG_TERM_KIND_DECL(BondConstraint)
+EP_FRAG_TERM_KIND_DECL(AngleConstraint)
+EP_FRAG_TERM_KIND_DECL(TorsionConstraint)
+EP_FRAG_TERM_KIND_DECL(OoplConstraint)
+EP_FRAG_TERM_KIND_DECL(LinBendConstraint)
+EP_FRAG_TERM_KIND_DECL(VolumeConstraint)
+#undef EP_TERM_KIND_DECL
+#undef EP_FRAG_TERM_KIND_DECL
+ep_NBTerm* ep_gSubFragVDWPairNBTerm(ep_SubFrag* s);
+ep_NBTerm* ep_gSubFragHBPairNBTerm(ep_SubFrag* s);
+ep_NBTerm* ep_caSubFragVDWPairNBTerm(ep_SubFrag* s);
+ep_NBTerm* ep_caSubFragHBPairNBTerm(ep_SubFrag* s);
+// The list at a kind position (null when the index does not reach it or it is empty).
+ep_Term* ep_gSubFragKindTerm(ep_SubFrag* s, int kind);
+ep_Term* ep_gFragKindTerm(ep_Frag* f, int kind);
+
+// =====================================================================================
+// Canonical order and lookups
+// =====================================================================================
+
+int ep_gNodeDBIndex(ep_Node* node);
+void ep_canonicalizeNode2(ep_Node*& a, ep_Node*& b);
+void ep_canonicalizeNode3(ep_Node*& a, ep_Node* centre, ep_Node*& c);
+void ep_canonicalizeNode4(ep_Node*& a, ep_Node*& b, ep_Node*& c, ep_Node*& d);
+
+ep_Bond* ep_findBond(ep_Atom* a, ep_Atom* b);
+ep_Angle* ep_findAngle(ep_Atom* a, ep_Atom* b, ep_Atom* c);
+ep_Angle* ep_findCentredAngle(ep_Atom* a, ep_Atom* centre, ep_Atom* c);
+void ep_registerAngle(ep_Atom* a, ep_Atom* centre, ep_Atom* c, ep_Angle* angle);
+void ep_unregisterAngle(ep_Atom* a, ep_Atom* centre, ep_Atom* c, ep_Angle* angle);
+ep_RotTorsion* ep_findRotTorsion(ep_RotTorsion* root, ep_Node* a, ep_Node* b);
+ep_RotTorsion* ep_findNodeNodeRotTorsion(ep_Node* a, ep_Node* b);
+ep_SubFrag* ep_gNodeSubFrag(ep_Node* node);
+ep_SubFrag* ep_findFragDBFragSubFrag(ep_Frag* frag, db_Node* node);
+ep_Atom* ep_findFragDBNodeAtom(ep_Frag* frag, db_Node* node, ep_SubFrag*& subFrag, ep_Atom*& atom);
+void ep_findGeomSubConf(ep_Frag* frag, db_Geom* geom, ep_SubFrag*& subFrag, ep_SubConf*& subConf);
+
+// =====================================================================================
+// Positions in the frag vectors
+// =====================================================================================
+
+double* ep_gFragSubConfCrd(ep_Frag* frag, ep_SubConf* subConf);
+double* ep_gFragSubConfCrdGrad(ep_Frag* frag, ep_SubConf* subConf);
+void ep_gFragSubConfCrdAndGrad(ep_Frag* frag, ep_SubConf* subConf, double*& crd, double*& grad);
+double* ep_gFragSubConfTor(ep_Frag* frag, ep_SubConf* subConf);
+double* ep_gFragSubConfTorGrad(ep_Frag* frag, ep_SubConf* subConf);
+double* ep_gSubConfAtomCrd(ep_SubConf* subConf);
+int ep_gAtomCrdOffset(ep_Atom* atom);
+int ep_gSubFragCrdCount(ep_SubFrag* subFrag);
+int ep_gSubFragTorCount(ep_SubFrag* subFrag);
+int ep_gFragCrdCount(ep_Frag* frag);
+int ep_gFragTorCount(ep_Frag* frag);
+double* ep_gRotTorsionTor(double* vector, ep_RotTorsion* torsion);
+void ep_gRotTorsionTor(double* v1, double* v2, ep_RotTorsion* torsion, double*& p1, double*& p2);
+void ep_clearFragSubConfCrdGrad(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_clearFragSubConfTorGrad(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_clearFragSubConfNodeGrad(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+
+void ep_gNodePoint(ep_Node* node, double* vector, double& x, double& y, double& z);
+void ep_rNodePoint(ep_Node* node, double* vector, double x, double y, double z);
+void ep_gNodeGrad(ep_Node* node, double* vector, double& x, double& y, double& z);
+void ep_rNodeGrad(ep_Node* node, double* vector, double x, double y, double z);
+
+// =====================================================================================
+// Measures (internal length units, radians)
+// =====================================================================================
+
+// The dihedral of an undefined configuration.
+constexpr double ep_UNDEFINED_DIHED = 999.0;
+
+void ep_computeNodeNodeVector(double* vector, ep_Node* p, ep_Node* q, double& dx, double& dy, double& dz, double& r2);
+double ep_computeNodeNodeDistance2(double* vector, ep_Node* p, ep_Node* q);
+double ep_computeNodeNodeDistance(double* vector, ep_Node* p, ep_Node* q);
+double ep_updateBondVector(double* vector, ep_Bond* bond);
+double ep_updateBondLength(double* vector, ep_Bond* bond);
+double ep_computeAngle(ep_Angle* angle);
+double ep_computeNodeAngle(double* vector, ep_Node* a, ep_Node* centre, ep_Node* c);
+double ep_computeDihed(ep_Dihed* dihed);
+double ep_computeNodeDihed(double* vector, ep_Node* a, ep_Node* b, ep_Node* c, ep_Node* d);
+double ep_computeTorsionDihed(double* vector, ep_Torsion* torsion);
+double ep_computeOopl(ep_Oopl* oopl);
+double ep_computeNodeOopl(double* vector, ep_Node* centre, ep_Node* n0, ep_Node* n1, ep_Node* n2);
+double ep_computeLinBend(ep_LinBend* linBend);
+double ep_computeNodeLinBend(double* vector, ep_Node* a, ep_Node* centre, ep_Node* c);
+
+// =====================================================================================
+// Energies to the data model
+// =====================================================================================
+
+void ep_rSubFragGeomEnergy(ep_SubFrag* subFrag, db_Geom* geom, double energy);
+double ep_gFragDBFragBondEnergy(ep_Frag* frag, db_Frag* dbFrag);
+double ep_gFragDBFragAngleEnergy(ep_Frag* frag, db_Frag* dbFrag);
+double ep_gFragDBFragTorsionEnergy(ep_Frag* frag, db_Frag* dbFrag);
+double ep_gFragDBFragOoplEnergy(ep_Frag* frag, db_Frag* dbFrag);
+double ep_gFragDBFragLinBendEnergy(ep_Frag* frag, db_Frag* dbFrag);
+double ep_gFragDBFragVDWPairEnergy(ep_Frag* frag, db_Frag* dbFrag);
+void ep_gFragDBFragEnergies(ep_Frag* frag, db_Frag* dbFrag, double& bond, double& angle, double& torsion,
+                            double& oopl, double& linBend, double& vdw, double& other);
+void ep_gSubConfEnergies(ep_SubFrag* subFrag, ep_SubConf* subConf, double& bond, double& angle, double& torsion,
+                         double& oopl, double& linBend, double& vdw, double& other);
+
+// =====================================================================================
+// Non-bonded pairs
+// =====================================================================================
+
+void ep_buildSubFragVDWPairs(ep_SubFrag* subFrag, db_Frag* frag, db_UBit atoms);
+void ep_markNeighbours13(db_UBit atoms, db_Atom* a, ku_VecT<int>& marks, int stamp);
+void ep_parameterizeVDWPair(ep_SubFrag* subFrag, ep_VDWPair* pair, double radiusFactor, ep_Atom* a, ep_Atom* b);
+void ep_clearSubConfLiveVDWPairs(ep_SubConf* subConf);
+void ep_clearSubConfLiveHBPairs(ep_SubConf* subConf);
+void ep_fillSubConfLiveVDWPairs(ep_SubConf* subConf);
+void ep_fillFragLiveVDWPairs(ep_Frag* frag);
+void ep_updateSubConfLiveVDWPairs(double* vector, ep_SubFrag* subFrag, ep_SubConf* subConf, double cutOff);
+void ep_updateFragLiveVDWPairs(ep_Frag* frag);
+double ep_gSubConfMaxVDWOverlap(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* pair);
+double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* pair);
+double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* subConf, double* vector, double* gradient);
+double ep_computeSubConfCentralEnergyAndGradient(ep_SubConf* subConf, double* vector, double* gradient);
+double ep_computeSubConfNBEnergyAndGradient(ep_SubFrag* subFrag, ep_SubConf* subConf, double* vector,
+                                            double* gradient);
+double ep_computeSubConfLJEnergy(ep_SubConf* subConf, double* vector);
+double ep_computeSubConfCentralEnergy(ep_SubConf* subConf, double* vector);
+double ep_computeSubConfNBEnergy(ep_SubFrag* subFrag, ep_SubConf* subConf, double* vector);
+void ep_checkSubConfActive(ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_checkFragActiveSubConfs(ep_Frag* frag);
+
+// =====================================================================================
+// Rotatable-torsion tree and model flags
+// =====================================================================================
+
+short ep_tDBBondIsRotatable(db_Bond* bond);
+short ep_tDBAtomIsRotatable(db_Atom* atom, dm_SymmetryGroupType group);
+void ep_caSubFragRootRotTorsion(ep_SubFrag* subFrag, db_Frag* frag, db_UBit atoms);
+void ep_buildRotTorsionTree(ep_SubFrag* subFrag, ep_RotTorsion* parent, int& counter, db_Frag* frag, db_UBit atoms,
+                            db_Atom* x, db_UBit visited);
+void ep_rigidifyRotTorsions(ep_RotTorsion* torsion, short rigid);
+void ep_rigidifySubFragRotTorsions(ep_SubFrag* subFrag, short rigid);
+void ep_countRotTorsionAtoms(ep_RotTorsion* torsion, int& atoms, int& free);
+short ep_tSubFragTorsionSpaceUseful(ep_SubFrag* subFrag);
+short ep_tSubFragFlexibleRings(ep_SubFrag* subFrag);
+short ep_tFragTorsionSpaceUseful(ep_Frag* frag);
+short ep_tFragFlexibleRings(ep_Frag* frag);
+
+// =====================================================================================
+// Teardown
+// =====================================================================================
+
+void ep_purgeSubConf(ep_SubConf*& subConf);
+void ep_purgeVDWPair(ep_VDWPair*& pair);
+void ep_purgeHBPair(ep_HBPair*& pair);
+void ep_purgeNBPair(ep_NBPair*& pair);
+void ep_purgeBond(ep_Bond*& bond);
+void ep_purgeBondConstraint(ep_BondConstraint*& bond);
+void ep_purgeTorBondConstraint(ep_TorBondConstraint*& bond);
+void ep_purgeAngle(ep_Angle*& angle);
+void ep_purgeAngleConstraint(ep_AngleConstraint*& angle);
+void ep_purgeDihed(ep_Dihed*& dihed);
+void ep_purgeTorsion(ep_Torsion*& torsion);
+void ep_purgeTorsionConstraint(ep_TorsionConstraint*& torsion);
+void ep_purgeOopl(ep_Oopl*& oopl);
+void ep_purgeOoplConstraint(ep_OoplConstraint*& oopl);
+void ep_purgeLinBend(ep_LinBend*& linBend);
+void ep_purgeLinBendConstraint(ep_LinBendConstraint*& linBend);
+void ep_purgeVolumeConstraint(ep_VolumeConstraint*& volume);
+void ep_purgeIntCrd(ep_IntCrd*& term);
+void ep_purgeDerivedAtom(ep_DerivedAtom*& node);
+void ep_purgeFixedAtom(ep_FixedAtom*& node);
+void ep_purgePoleDist(ep_PoleDist*& dist);
+void ep_purgePole(ep_Pole*& pole);
+void ep_purgeDynMod(ep_DynMod*& dynMod);
+void ep_purgeSubFragVDWPairNBTerm(ep_SubFrag* subFrag);
+void ep_purgeSubFragHBPairNBTerm(ep_SubFrag* subFrag);
+void ep_purgeSubFragAtom(ep_SubFrag* subFrag);
+void ep_purgeSubFragDerivedAtom(ep_SubFrag* subFrag);
+void ep_purgeSubFragFixedAtom(ep_SubFrag* subFrag);
+void ep_purgeFragAtom(ep_Frag* frag);
+void ep_purgeFragDerivedAtom(ep_Frag* frag);
+void ep_purgeFragFixedAtom(ep_Frag* frag);
+void ep_purgeRotTorsionTree(ep_RotTorsion* torsion);
+void ep_purgeSubFragRotTorsion(ep_SubFrag* subFrag);
+void ep_purgeConstraints(ep_SubFrag* subFrag);
+void ep_purgeConstraints(ep_Frag* frag);
+void ep_purgeMap(ep_Frag* frag);
+void ep_purgeDMConstraints(ep_Frag* frag);
+void ep_purgeSubFrag(ep_SubFrag*& subFrag);
+void ep_purgeFrag(ep_Frag*& frag);
+
+#endif
