@@ -217,14 +217,6 @@ void growthSizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
-// Writing a ring chain breaks one tie per ring, each at a cost in the whole
-// molecule: beyond 30,000 atoms a run takes minutes.
-void ringChainWriteSizes(benchmark::internal::Benchmark* b)
-{
-    for (int n : {1000, 3000, 10000, 30000}) b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
-}
-
 BENCHMARK_CAPTURE(BM_ReadGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_ReadGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_ReadGrowth, glycine, kGlycine)->Apply(growthSizes);
@@ -232,7 +224,7 @@ BENCHMARK_CAPTURE(BM_ReadGrowth, ringChain, kRingChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, glycine, kGlycine)->Apply(growthSizes);
-BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, ringChain, kRingChain)->Apply(ringChainWriteSizes);
+BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, ringChain, kRingChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, glycine, kGlycine)->Apply(growthSizes);

@@ -94,7 +94,7 @@ inline bool markedStereo(const db_Atom* a)
 inline int neighbourRank(const FragStereoContext& c, const db_Atom* o)
 {
     const int k = c.kByNode[static_cast<size_t>(o->index())];
-    return k < 0 ? c.n + 1 : dm_canonLabels()[k].rank;
+    return k < 0 ? c.n + 1 : dmi_canonRanker().rankOf(k);
 }
 
 // Sense of one end of a double bond: the code (UP or DOWN) at `x` of the bond to its
@@ -329,6 +329,27 @@ void dmi_CanonRanker::reset(int n)
     newRank_.resize(static_cast<size_t>(n));
     moved_.clear();
     movedAll_ = false;
+    marked_.assign(static_cast<size_t>(n), 0);
+    nearMarked_.assign(static_cast<size_t>(n), 0);
+    markedList_.clear();
+    pendingKey_.assign(static_cast<size_t>(n), 0);
+    pendingCount_ = 0;
+    extMoved_.clear();
+    extAll_ = true;
+}
+
+void dmi_CanonRanker::markStereo(int k)
+{
+    if (marked_[static_cast<size_t>(k)]) return;
+    marked_[static_cast<size_t>(k)] = 1;
+    markedList_.push_back(k);
+    nearMarked_[static_cast<size_t>(k)] = 1;
+    for (int e = adjStart_[static_cast<size_t>(k)]; e < adjStart_[static_cast<size_t>(k) + 1]; ++e) {
+        const int a = adjNbr_[static_cast<size_t>(e)];
+        nearMarked_[static_cast<size_t>(a)] = 1;
+        for (int f = adjStart_[static_cast<size_t>(a)]; f < adjStart_[static_cast<size_t>(a) + 1]; ++f)
+            nearMarked_[static_cast<size_t>(adjNbr_[static_cast<size_t>(f)])] = 1;
+    }
 }
 
 void dmi_CanonRanker::endAtoms()
@@ -395,6 +416,7 @@ void dmi_CanonRanker::buildCells()
     cellFirst_.resize(n);
     cellSize_.resize(n);
     cellStart_.resize(n);
+    cellAt_.resize(n);
     if (mark_.size() != n) {
         mark_.assign(n, 0);
         markNow_ = 0;
@@ -405,6 +427,7 @@ void dmi_CanonRanker::buildCells()
             cellFirst_[static_cast<size_t>(cells_)] = i;
             cellStart_[static_cast<size_t>(cells_)] = i;
             cellSize_[static_cast<size_t>(cells_)] = 0;
+            cellAt_[static_cast<size_t>(i)] = cells_;
             ++cells_;
         }
         const int k = static_cast<int>(p[i] - l);
@@ -415,6 +438,9 @@ void dmi_CanonRanker::buildCells()
     }
     lastRound_ = 0;
     lastSplit_.clear();
+    extMoved_.clear();
+    extAll_ = true;
+    tiedCursor_ = 0;
 }
 
 void dmi_CanonRanker::finishRefinement()
@@ -596,17 +622,20 @@ void dmi_CanonRanker::applySplits()
             if (j == keep) {
                 cellStart_[c] = start;
                 cellSize_[c] = ps;
+                cellAt_[static_cast<size_t>(start)] = s.cell;
             } else {
                 const size_t id = static_cast<size_t>(cells_++);
                 cellFirst_[id] = at;
                 cellSize_[id] = ps;
                 cellStart_[id] = start;
+                cellAt_[static_cast<size_t>(start)] = static_cast<int>(id);
                 for (int i = 0; i < ps; ++i) {
                     const int x = j == s.implicitPart ? members_[static_cast<size_t>(i)]
                                                       : partMembers_[static_cast<size_t>(partBegin(j) + i)];
                     place(x, at++);
                     cellOf_[static_cast<size_t>(x)] = static_cast<int>(id);
                     moved_.push_back(x);
+                    if (!extAll_) extMoved_.push_back(x);
                 }
             }
             start += ps;
@@ -615,6 +644,68 @@ void dmi_CanonRanker::applySplits()
     splits_.clear();
     partEnd_.clear();
     partMembers_.clear();
+}
+
+void dmi_CanonRanker::plainKey(int x, int* key) const
+{
+    int len = 0;
+    for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+        const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
+        int at = len++;
+        while (at > 0 && key[at - 1] > v) {
+            key[at] = key[at - 1];
+            --at;
+        }
+        key[at] = v;
+    }
+}
+
+void dmi_CanonRanker::planByKeys(int cell, int implicitMember, bool extended)
+{
+    const int x0 = candidates_[0];
+    const int degree = adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)];
+    const int length = extended ? 1 + 2 * degree : degree;
+    keys_.resize(candidates_.size() * static_cast<size_t>(length));
+    for (size_t t = 0; t < candidates_.size(); ++t) {
+        int* key = keys_.data() + t * static_cast<size_t>(length);
+        if (extended)
+            extendedKey(candidates_[t], key);
+        else
+            plainKey(candidates_[t], key);
+    }
+    planSplit(cell, length, implicitMember);
+}
+
+void dmi_CanonRanker::planTouchedClasses(int now, bool extended)
+{
+    const std::vector<int>& cellOf = cellOf_;
+    std::sort(touched_.begin(), touched_.end(), [&cellOf](int a, int b) {
+        return cellOf[static_cast<size_t>(a)] < cellOf[static_cast<size_t>(b)];
+    });
+    for (size_t i = 0; i < touched_.size();) {
+        const int cell = cellOf_[static_cast<size_t>(touched_[i])];
+        size_t j = i;
+        while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
+        const int size = cellSize_[static_cast<size_t>(cell)];
+        if (size > 1) {
+            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
+                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
+            // One member the changes did not reach stands for all such.
+            int implicitMember = -1;
+            if (static_cast<int>(j - i) < size) {
+                for (int p = cellFirst_[static_cast<size_t>(cell)];; ++p) {
+                    const int x = elem_[static_cast<size_t>(p)];
+                    if (mark_[static_cast<size_t>(x)] != now) {
+                        implicitMember = x;
+                        break;
+                    }
+                }
+                candidates_.push_back(implicitMember);
+            }
+            planByKeys(cell, implicitMember, extended);
+        }
+        i = j;
+    }
 }
 
 bool dmi_CanonRanker::plainRound()
@@ -639,54 +730,32 @@ bool dmi_CanonRanker::plainRound()
             }
     }
     moved_.clear();
-    const std::vector<int>& cellOf = cellOf_;
-    std::sort(touched_.begin(), touched_.end(), [&cellOf](int a, int b) {
-        return cellOf[static_cast<size_t>(a)] < cellOf[static_cast<size_t>(b)];
-    });
-    for (size_t i = 0; i < touched_.size();) {
-        const int cell = cellOf_[static_cast<size_t>(touched_[i])];
-        size_t j = i;
-        while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
-        const int size = cellSize_[static_cast<size_t>(cell)];
-        if (size > 1) {
-            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
-                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
-            // One member the neighbours' changes did not reach stands for all such.
-            int implicitMember = -1;
-            if (static_cast<int>(j - i) < size) {
-                for (int p = cellFirst_[static_cast<size_t>(cell)];; ++p) {
-                    const int x = elem_[static_cast<size_t>(p)];
-                    if (mark_[static_cast<size_t>(x)] != now) {
-                        implicitMember = x;
-                        break;
-                    }
-                }
-                candidates_.push_back(implicitMember);
-            }
-            const int x0 = candidates_[0];
-            const int degree = adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)];
-            keys_.resize(candidates_.size() * static_cast<size_t>(degree));
-            for (size_t t = 0; t < candidates_.size(); ++t) {
-                const int x = candidates_[t];
-                int* key = keys_.data() + t * static_cast<size_t>(degree);
-                int len = 0;
-                for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
-                    const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
-                    int at = len++;
-                    while (at > 0 && key[at - 1] > v) {
-                        key[at] = key[at - 1];
-                        --at;
-                    }
-                    key[at] = v;
-                }
-            }
-            planSplit(cell, degree, implicitMember);
-        }
-        i = j;
-    }
+    planTouchedClasses(now, false);
     const bool split = !splits_.empty();
     applySplits();
     return split;
+}
+
+int dmi_CanonRanker::stereoKeyOf(int k)
+{
+    int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
+    const unsigned char pending = key < 0 ? 1 : 0;
+    if (pending != pendingKey_[static_cast<size_t>(k)]) {
+        pendingCount_ += pending ? 1 : -1;
+        pendingKey_[static_cast<size_t>(k)] = pending;
+    }
+    if (key < 0) key = kStereoKeyUndefined;
+    stereoKeys_[static_cast<size_t>(k)] = key;
+    return key;
+}
+
+void dmi_CanonRanker::extendedKey(int x, int* key)
+{
+    pairs_.clear();
+    for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e)
+        insertPair(pairs_, startOf(adjNbr_[static_cast<size_t>(e)]) + 1, adjCode_[static_cast<size_t>(e)]);
+    key[0] = stereoKeys_[static_cast<size_t>(x)];
+    std::copy(pairs_.begin(), pairs_.end(), key + 1);
 }
 
 bool dmi_CanonRanker::extendedRound()
@@ -694,39 +763,62 @@ bool dmi_CanonRanker::extendedRound()
     lastRound_ = 2;
     lastSplit_.clear();
     moved_.clear();
-    dm_CanonLabel* l = dm_canonLabels();
-    for (int k = 0; k < n_; ++k) l[k].rank = startOf(k) + 1;
-    stereoPending_ = false;
-    stereoKeys_.resize(static_cast<size_t>(n_));
-    for (int k = 0; k < n_; ++k) {
-        int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
-        if (key < 0) {
-            stereoPending_ = true;
-            key = kStereoKeyUndefined;
+    liveRanks_ = true;
+    if (extAll_) {
+        // Every class, every key.
+        extAll_ = false;
+        extMoved_.clear();
+        stereoKeys_.resize(static_cast<size_t>(n_));
+        pendingKey_.assign(static_cast<size_t>(n_), 0);
+        pendingCount_ = 0;
+        for (int k = 0; k < n_; ++k) stereoKeyOf(k);
+        for (int cell = 0, cells = cells_; cell < cells; ++cell) {
+            const int size = cellSize_[static_cast<size_t>(cell)], first = cellFirst_[static_cast<size_t>(cell)];
+            if (size < 2) continue;
+            candidates_.assign(elem_.begin() + first, elem_.begin() + first + size);
+            planByKeys(cell, -1, true);
         }
-        stereoKeys_[static_cast<size_t>(k)] = key;
+    } else {
+        // A key can only have changed next to an atom that changed class, or for a
+        // marked stereo atom two bonds from one; of the others in a class one
+        // stands for all.
+        const int now = nextMark();
+        touched_.clear();
+        auto touch = [&](int x) {
+            if (mark_[static_cast<size_t>(x)] == now) return;
+            mark_[static_cast<size_t>(x)] = now;
+            touched_.push_back(x);
+            if (marked_[static_cast<size_t>(x)]) stereoKeyOf(x);
+        };
+        for (int y : extMoved_)
+            for (int e = adjStart_[static_cast<size_t>(y)]; e < adjStart_[static_cast<size_t>(y) + 1]; ++e) {
+                const int a = adjNbr_[static_cast<size_t>(e)];
+                touch(a);
+                if (!nearMarked_[static_cast<size_t>(a)]) continue;
+                for (int f = adjStart_[static_cast<size_t>(a)]; f < adjStart_[static_cast<size_t>(a) + 1]; ++f) {
+                    const int z = adjNbr_[static_cast<size_t>(f)];
+                    if (marked_[static_cast<size_t>(z)]) touch(z);
+                }
+            }
+        extMoved_.clear();
+        planTouchedClasses(now, true);
     }
-    for (int cell = 0, cells = cells_; cell < cells; ++cell) {
-        const int size = cellSize_[static_cast<size_t>(cell)], first = cellFirst_[static_cast<size_t>(cell)];
-        if (size < 2) continue;
-        candidates_.assign(elem_.begin() + first, elem_.begin() + first + size);
-        const int x0 = candidates_[0];
-        const int length = 1 + 2 * (adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)]);
-        keys_.resize(candidates_.size() * static_cast<size_t>(length));
-        for (size_t t = 0; t < candidates_.size(); ++t) {
-            const int x = candidates_[t];
-            pairs_.clear();
-            for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e)
-                insertPair(pairs_, l[adjNbr_[static_cast<size_t>(e)]].rank, adjCode_[static_cast<size_t>(e)]);
-            int* key = keys_.data() + t * static_cast<size_t>(length);
-            key[0] = stereoKeys_[static_cast<size_t>(x)];
-            std::copy(pairs_.begin(), pairs_.end(), key + 1);
-        }
-        planSplit(cell, length, -1);
-    }
+    liveRanks_ = false;
+    stereoPending_ = pendingCount_ > 0;
     const bool split = !splits_.empty();
     applySplits();
     return split;
+}
+
+void dmi_CanonRanker::refineLive()
+{
+    stereoPending_ = false;
+    while (cells_ != n_) {
+        if (plainRound()) continue;
+        if (extendedRound()) continue;
+        break;
+    }
+    if (cells_ == n_) stereoPending_ = false;
 }
 
 int dmi_CanonRanker::refineToStable(int c)
@@ -734,12 +826,7 @@ int dmi_CanonRanker::refineToStable(int c)
     stereoPending_ = false;
     if (c == n_) return c;
     buildCells();
-    while (cells_ != n_) {
-        if (plainRound()) continue;
-        if (extendedRound()) continue;
-        break;
-    }
-    if (cells_ == n_) stereoPending_ = false;
+    refineLive();
     finishRefinement();
     return cells_;
 }
@@ -778,36 +865,6 @@ int dmi_CanonRanker::individualize(int begin, int j, int c)
     return c + 1;
 }
 
-bool dmi_CanonRanker::trivialOrbit(int begin, int end) const
-{
-    // Atoms without neighbours, or terminal atoms on one neighbour by the same kind
-    // of bond, are interchangeable.
-    dm_CanonLabel** p = dm_canonLabelPtrs();
-    const dm_CanonLabel* l = dm_canonLabels();
-    int nbr = -1, code = 0;
-    for (int i = begin; i < end; ++i) {
-        const size_t k = static_cast<size_t>(p[i] - l);
-        const int degree = adjStart_[k + 1] - adjStart_[k];
-        if (i == begin && degree == 0) {
-            nbr = -2;
-            continue;
-        }
-        if (nbr == -2) {
-            if (degree != 0) return false;
-            continue;
-        }
-        if (degree != 1) return false;
-        const int e = adjStart_[k];
-        if (i == begin) {
-            nbr = adjNbr_[static_cast<size_t>(e)];
-            code = adjCode_[static_cast<size_t>(e)];
-        } else if (adjNbr_[static_cast<size_t>(e)] != nbr || adjCode_[static_cast<size_t>(e)] != code) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void dmi_CanonRanker::signature(std::vector<int>& out) const
 {
     dm_CanonLabel** p = dm_canonLabelPtrs();
@@ -820,10 +877,125 @@ void dmi_CanonRanker::signature(std::vector<int>& out) const
     }
 }
 
+bool dmi_CanonRanker::trivialOrbitOf(const int* members, int k) const
+{
+    int nbr = -1, code = 0;
+    for (int i = 0; i < k; ++i) {
+        const size_t x = static_cast<size_t>(members[i]);
+        const int degree = adjStart_[x + 1] - adjStart_[x];
+        if (i == 0 && degree == 0) {
+            nbr = -2;
+            continue;
+        }
+        if (nbr == -2) {
+            if (degree != 0) return false;
+            continue;
+        }
+        if (degree != 1) return false;
+        const int e = adjStart_[x];
+        if (i == 0) {
+            nbr = adjNbr_[static_cast<size_t>(e)];
+            code = adjCode_[static_cast<size_t>(e)];
+        } else if (adjNbr_[static_cast<size_t>(e)] != nbr || adjCode_[static_cast<size_t>(e)] != code) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool dmi_CanonRanker::mapsOnto(const int* cls, int x, int y)
+{
+    // Grows a permutation from x -> y: a moved atom's image takes the moved atom
+    // back unless it is mapped already; a neighbour of a moved atom stays where it
+    // is when it is also a neighbour of the image (by the same code), else takes
+    // the first free neighbour of the image of its class and code. Every bond of a
+    // moved atom is checked against its image.
+    auto assign = [&](int u, int v) {
+        if (map_[static_cast<size_t>(u)] >= 0) return map_[static_cast<size_t>(u)] == v;
+        if (inv_[static_cast<size_t>(v)] >= 0 || cls[u] != cls[v]) return false;
+        map_[static_cast<size_t>(u)] = v;
+        inv_[static_cast<size_t>(v)] = u;
+        mapped_.push_back(u);
+        if (u != v) mapQueue_.push_back(u);
+        return true;
+    };
+    auto bondCode = [&](int u, int v) {
+        for (int e = adjStart_[static_cast<size_t>(u)]; e < adjStart_[static_cast<size_t>(u) + 1]; ++e)
+            if (adjNbr_[static_cast<size_t>(e)] == v) return adjCode_[static_cast<size_t>(e)];
+        return -1;
+    };
+    mapped_.clear();
+    mapQueue_.clear();
+    bool ok = assign(x, y);
+    for (size_t head = 0; ok && head < mapQueue_.size(); ++head) {
+        const int u = mapQueue_[head];
+        const int v = map_[static_cast<size_t>(u)];
+        if (nearMarked_[static_cast<size_t>(u)] || !assign(v, map_[static_cast<size_t>(v)] >= 0 ? map_[static_cast<size_t>(v)] : u)) {
+            ok = false;
+            break;
+        }
+        for (int e = adjStart_[static_cast<size_t>(u)]; ok && e < adjStart_[static_cast<size_t>(u) + 1]; ++e) {
+            const int a = adjNbr_[static_cast<size_t>(e)], code = adjCode_[static_cast<size_t>(e)];
+            int b = map_[static_cast<size_t>(a)];
+            if (b < 0) {
+                if (inv_[static_cast<size_t>(a)] < 0 && bondCode(v, a) == code) {
+                    b = a;
+                } else {
+                    for (int f = adjStart_[static_cast<size_t>(v)]; f < adjStart_[static_cast<size_t>(v) + 1]; ++f) {
+                        const int w = adjNbr_[static_cast<size_t>(f)];
+                        if (adjCode_[static_cast<size_t>(f)] == code && inv_[static_cast<size_t>(w)] < 0 && cls[w] == cls[a]) {
+                            b = w;
+                            break;
+                        }
+                    }
+                }
+                ok = b >= 0 && assign(a, b);
+            } else {
+                ok = bondCode(v, b) == code;
+            }
+        }
+    }
+    // A permutation: every mapped atom is also an image.
+    for (size_t i = 0; ok && i < mapped_.size(); ++i) ok = inv_[static_cast<size_t>(mapped_[i])] >= 0;
+    for (int u : mapped_) {
+        inv_[static_cast<size_t>(map_[static_cast<size_t>(u)])] = -1;
+        map_[static_cast<size_t>(u)] = -1;
+    }
+    return ok;
+}
+
+bool dmi_CanonRanker::oneOrbit(const int* cls, const int* members, int k)
+{
+    if (map_.size() != static_cast<size_t>(n_)) {
+        map_.assign(static_cast<size_t>(n_), -1);
+        inv_.assign(static_cast<size_t>(n_), -1);
+    }
+    for (int t = 1; t < k; ++t)
+        if (!mapsOnto(cls, members[0], members[t])) return false;
+    return true;
+}
+
 int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
 {
     const int k = end - begin;
-    if (!cyclic_ || k > splitBudget_ || trivialOrbit(begin, end)) return c;
+    if (!cyclic_ || k > splitBudget_) return c;
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* l = dm_canonLabels();
+    members_.resize(static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i) members_[static_cast<size_t>(i)] = static_cast<int>(p[begin + i] - l);
+    if (trivialOrbitOf(members_.data(), k)) return c;
+    newRank_.resize(static_cast<size_t>(n_));
+    for (int x = 0; x < n_; ++x) newRank_[static_cast<size_t>(x)] = l[x].rank;
+    if (oneOrbit(newRank_.data(), members_.data(), k)) {
+        splitBudget_ -= k;
+        return c;
+    }
+    return splitByTries(begin, end, c);
+}
+
+int dmi_CanonRanker::splitByTries(int begin, int end, int c)
+{
+    const int k = end - begin;
     splitBudget_ -= k;
     const bool pending = stereoPending_;
     save(base_);
@@ -887,16 +1059,80 @@ int dmi_CanonRanker::refineAndSplit(int c)
     }
 }
 
+int dmi_CanonRanker::firstTiedClass()
+{
+    while (tiedCursor_ < n_) {
+        const int cell = cellAt_[static_cast<size_t>(tiedCursor_)];
+        if (cellSize_[static_cast<size_t>(cell)] > 1) return cell;
+        ++tiedCursor_;
+    }
+    return -1;
+}
+
+void dmi_CanonRanker::singleOut(int cell)
+{
+    // The first member in pointer order is the one of highest pool position.
+    const size_t c = static_cast<size_t>(cell);
+    const int first = cellFirst_[c], size = cellSize_[c], start = cellStart_[c];
+    int at = first;
+    for (int i = first + 1; i < first + size; ++i)
+        if (elem_[static_cast<size_t>(i)] > elem_[static_cast<size_t>(at)]) at = i;
+    const int chosen = elem_[static_cast<size_t>(at)];
+    const int other = elem_[static_cast<size_t>(first)];
+    elem_[static_cast<size_t>(at)] = other;
+    pos_[static_cast<size_t>(other)] = at;
+    elem_[static_cast<size_t>(first)] = chosen;
+    pos_[static_cast<size_t>(chosen)] = first;
+    const size_t id = static_cast<size_t>(cells_++);
+    cellFirst_[id] = first;
+    cellSize_[id] = 1;
+    cellStart_[id] = start;
+    cellOf_[static_cast<size_t>(chosen)] = static_cast<int>(id);
+    cellAt_[static_cast<size_t>(start)] = static_cast<int>(id);
+    cellFirst_[c] = first + 1;
+    cellSize_[c] = size - 1;
+    cellStart_[c] = start + 1;
+    cellAt_[static_cast<size_t>(start) + 1] = cell;
+    moved_.push_back(chosen);
+    if (!extAll_) extMoved_.push_back(chosen);
+    // The values of the last round are still those against the partition it
+    // started from.
+    lastSplit_.push_back(start);
+    lastSplit_.push_back(size);
+}
+
 void dmi_CanonRanker::rankFully()
 {
-    int c = start();
+    stereoPending_ = false;
+    const int c0 = start();
+    if (c0 == n_) return;
+    // The classes stay live from one tie break to the next.
+    buildCells();
     for (;;) {
-        c = refineAndSplit(c);
-        if (c == n_) break;
-        int begin = 0, end = 0;
-        firstTiedCell(begin, end);
-        c = individualize(begin, begin, c);
+        refineLive();
+        if (cells_ == n_) break;
+        int cell = firstTiedClass();
+        const int k = cellSize_[static_cast<size_t>(cell)];
+        const int* members = elem_.data() + cellFirst_[static_cast<size_t>(cell)];
+        bool settled = !cyclic_ || k > splitBudget_ || trivialOrbitOf(members, k);
+        if (!settled && oneOrbit(cellOf_.data(), members, k)) {
+            splitBudget_ -= k;
+            settled = true;
+        }
+        if (!settled) {
+            // Try the members on the written-out partition.
+            const int c = cells_;
+            finishRefinement();
+            int begin = 0, end = 0;
+            firstTiedCell(begin, end);
+            const int split = splitByTries(begin, end, c);
+            buildCells();
+            if (split != c) continue;
+            cell = firstTiedClass();
+        }
+        singleOut(cell);
     }
+    finishRefinement();
 }
 
 void dmi_CanonRanker::save(Snapshot& s) const
@@ -969,6 +1205,8 @@ int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms)
     sc.kByNode.assign(static_cast<size_t>(frag->nodesSize()), -1);
     for (k = 0; k < n; ++k) sc.kByNode[static_cast<size_t>(atoms[static_cast<size_t>(k)]->index())] = k;
     ranker.setStereoKey(fragStereoKey, &sc);
+    for (k = 0; k < n; ++k)
+        if (markedStereo(atoms[static_cast<size_t>(k)])) ranker.markStereo(k);
     return n;
 }
 

@@ -21,8 +21,11 @@
 // whole are known). So a plain round costs what its changed atoms' neighbourhoods
 // cost and every atom changes class at most log2 n times. During the rounds a class
 // is known by the position of its first member in the final order; comparing lists
-// of those positions orders the parts exactly as dense ranks would. An extended
-// round looks at every class. Each call that refines costs besides O(n) to take the
+// of those positions orders the parts exactly as dense ranks would. The extended
+// rounds work the same way: a key can only change next to an atom that changed
+// class since the last extended round, or, for a stereo-marked atom, two bonds from
+// one; the first extended round after the classes are taken from the pointer array
+// looks at every class. Each call that refines costs besides O(n) to take the
 // partition from the pointer array and to write back the pointer array, dense
 // ranks and the values the last round leaves.
 //
@@ -34,6 +37,22 @@
 // yields the symmetry classes, so a forest skips this step; and the number of
 // members singled out this way is bounded per ranking, so that very large
 // symmetric ring systems stay fast.)
+//
+// Trying the members is skipped when the tied class is shown to be one orbit: for
+// every member a permutation of the atoms that maps the first member onto it and
+// keeps classes, neighbours and bond codes is built, growing outwards from the
+// pair and fixing every atom it can, and checked bond by bond. The refinement does
+// the same to equivalent atoms, so singling out any member of an orbit leads to
+// the same refined partition in the same order and the tries could not split the
+// class. Stereo-marked atoms, whose keys depend on the ranks around them, must lie
+// more than two bonds away from every atom the permutation moves.
+//
+// A full ranking keeps its classes between the tie breaks: singling out an atom is
+// a split of its class, the first tied class is found from a cursor that only moves
+// forward, and the pointer array, dense ranks and values are written once at the
+// end. So breaking a tie costs what it changes. A tie that has to be tried writes
+// them out first and takes the classes back afterwards, at a cost in the whole
+// molecule.
 #ifndef ZYM_STRUCTURE_DMCANONRANKER_H
 #define ZYM_STRUCTURE_DMCANONRANKER_H
 
@@ -56,6 +75,7 @@ public:
     // whose key is not yet defined because some of its neighbours are still tied
     // (it counts as kStereoKeyUndefined meanwhile). Atoms written differently ("@",
     // "@?" or no mark) thus never share a rank.
+    // The function reads the ranks of neighbours through rankOf.
     typedef int (*StereoKeyFn)(void* context, int k);
     static constexpr int kStereoKeyUnknown = 3;
     static constexpr int kStereoKeyUndefined = 4;
@@ -75,6 +95,15 @@ public:
     {
         stereoFn_ = fn;
         stereoContext_ = context;
+    }
+    // Notes that the stereo key of record k depends on the ranks around it (a
+    // marked stereo atom); every other record's key is fixed. Call after endAtoms.
+    void markStereo(int k);
+    // Rank of record k as the stereo keys see it: the pool's rank, or during an
+    // extended round the position of its class in the final order plus one.
+    int rankOf(int k) const
+    {
+        return liveRanks_ ? startOf(k) + 1 : dm_canonLabels()[k].rank;
     }
 
     int size() const { return n_; }
@@ -126,12 +155,34 @@ private:
     void finishRefinement();
     bool plainRound();
     bool extendedRound();
+    // Stereo key of record k against the live ranks (kept, with its pending state).
+    int stereoKeyOf(int k);
+    // Extended key of record x: its stereo key, then its sorted (rank, code) pairs.
+    void extendedKey(int x, int* key);
     void planSplit(int cell, int keyLength, int implicitMember);
+    // Plain key of record x: the sorted class starts of its neighbours.
+    void plainKey(int x, int* key) const;
+    // Plans the split of a class by the keys of candidates_ (plain or extended).
+    void planByKeys(int cell, int implicitMember, bool extended);
+    // Plans the splits of the classes of touched_ (marked with `now`).
+    void planTouchedClasses(int now, bool extended);
     void applySplits();
     void restoreLastValues();
 
-    bool trivialOrbit(int begin, int end) const;
+    // Atoms without neighbours, or terminal atoms on one neighbour by the same
+    // kind of bond, are interchangeable.
+    bool trivialOrbitOf(const int* members, int k) const;
     void signature(std::vector<int>& out) const;
+    int splitByTries(int begin, int end, int c);
+    // Whether all k members (records) of a tied class form one orbit; cls gives
+    // every record's class.
+    bool oneOrbit(const int* cls, const int* members, int k);
+    bool mapsOnto(const int* cls, int x, int y);
+    // Live classes between tie breaks: the first tied class from the cursor on, a
+    // class split into its first member (in pointer order) and the rest.
+    int firstTiedClass();
+    void singleOut(int cell);
+    void refineLive();
 
     int n_ = 0;
     bool cyclic_ = false;
@@ -145,6 +196,15 @@ private:
     StereoKeyFn stereoFn_ = nullptr;
     void* stereoContext_ = nullptr;
     bool stereoPending_ = false;
+    bool liveRanks_ = false;
+    // Stereo-marked records, and records within two bonds of one.
+    std::vector<unsigned char> marked_, nearMarked_;
+    std::vector<int> markedList_;
+    // Current stereo keys, and how many marked records wait for a tie break.
+    std::vector<unsigned char> pendingKey_;
+    int pendingCount_ = 0;
+    // Work of the orbit test.
+    std::vector<int> map_, inv_, mapped_, mapQueue_;
 
     // Classes during refinement: cellOf_ by record; cellFirst_/cellSize_ the run of
     // elem_ that holds its members (pos_ is the inverse of elem_), cellStart_ the
@@ -155,6 +215,14 @@ private:
     // after start()).
     std::vector<int> moved_;
     bool movedAll_ = false;
+    // The same for the extended round: records that changed class since its last
+    // look (every class is looked at when extAll_ is set).
+    std::vector<int> extMoved_;
+    bool extAll_ = true;
+    // Class starting at each position of the final order (valid at class starts),
+    // and the position before which every class is a single atom.
+    std::vector<int> cellAt_;
+    int tiedCursor_ = 0;
     // Work of a round.
     std::vector<int> mark_;
     int markNow_ = 0;
