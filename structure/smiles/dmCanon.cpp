@@ -1046,19 +1046,6 @@ int dmi_CanonRanker::splitByTries(int begin, int end, int c)
     return c + group;
 }
 
-int dmi_CanonRanker::refineAndSplit(int c)
-{
-    for (;;) {
-        c = refineToStable(c);
-        if (c == n_) return c;
-        int begin = 0, end = 0;
-        firstTiedCell(begin, end);
-        const int split = splitTiedCell(begin, end, c);
-        if (split == c) return c;
-        c = split;
-    }
-}
-
 int dmi_CanonRanker::firstTiedClass()
 {
     while (tiedCursor_ < n_) {
@@ -1101,11 +1088,12 @@ void dmi_CanonRanker::singleOut(int cell)
     lastSplit_.push_back(size);
 }
 
-void dmi_CanonRanker::rankFully()
+void dmi_CanonRanker::rankFully() { rankFrom(start(), false); }
+
+int dmi_CanonRanker::rankFrom(int c, bool stopAtPendingTie)
 {
     stereoPending_ = false;
-    const int c0 = start();
-    if (c0 == n_) return;
+    if (c == n_) return c;
     // The classes stay live from one tie break to the next.
     buildCells();
     for (;;) {
@@ -1130,9 +1118,11 @@ void dmi_CanonRanker::rankFully()
             if (split != c) continue;
             cell = firstTiedClass();
         }
+        if (stopAtPendingTie && stereoPending_) break;
         singleOut(cell);
     }
     finishRefinement();
+    return cells_;
 }
 
 void dmi_CanonRanker::save(Snapshot& s) const

@@ -124,10 +124,14 @@ public:
     // Splits the tied cell [begin, end) by what singling out each member leads to;
     // answers the new class count (c when nothing was split).
     int splitTiedCell(int begin, int end, int c);
-    // Refines to stable and splits tied cells until no split helps; answers c.
-    int refineAndSplit(int c);
-    // Full ranking without search: refine, break the first tie, repeat.
+    // Full ranking without search: refine, split the first tied cell by what
+    // singling out its members leads to, and when that does not split it, single
+    // out its first member; repeat until the ranks are distinct.
     void rankFully();
+    // The same from c classes on, but with stopAtPendingTie it stops at a tie that
+    // no split helps while a marked stereo atom waits for it (stereoPending);
+    // answers c, with the pointer array, ranks and values written out.
+    int rankFrom(int c, bool stopAtPendingTie);
     // After refineToStable: whether a marked stereo atom still waits for a tie to
     // be broken before its key is defined.
     bool stereoPending() const { return stereoPending_; }
