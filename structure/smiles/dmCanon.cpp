@@ -343,10 +343,13 @@ void dmi_CanonRanker::markStereo(int k)
     if (marked_[static_cast<size_t>(k)]) return;
     marked_[static_cast<size_t>(k)] = 1;
     markedList_.push_back(k);
+    // The key looks at the ranks of the neighbours, and across a double bond at
+    // those of the other end's neighbours.
     nearMarked_[static_cast<size_t>(k)] = 1;
     for (int e = adjStart_[static_cast<size_t>(k)]; e < adjStart_[static_cast<size_t>(k) + 1]; ++e) {
         const int a = adjNbr_[static_cast<size_t>(e)];
         nearMarked_[static_cast<size_t>(a)] = 1;
+        if (adjCode_[static_cast<size_t>(e)] / 100 != 2) continue;
         for (int f = adjStart_[static_cast<size_t>(a)]; f < adjStart_[static_cast<size_t>(a) + 1]; ++f)
             nearMarked_[static_cast<size_t>(adjNbr_[static_cast<size_t>(f)])] = 1;
     }

@@ -44,8 +44,9 @@
 // pair and fixing every atom it can, and checked bond by bond. The refinement does
 // the same to equivalent atoms, so singling out any member of an orbit leads to
 // the same refined partition in the same order and the tries could not split the
-// class. Stereo-marked atoms, whose keys depend on the ranks around them, must lie
-// more than two bonds away from every atom the permutation moves.
+// class. Stereo-marked atoms, whose keys depend on the ranks around them, must stay
+// in place together with every atom their keys look at (their neighbours, and
+// across a double bond the other end's neighbours).
 //
 // A full ranking keeps its classes between the tie breaks: singling out an atom is
 // a split of its class, the first tied class is found from a cursor that only moves
@@ -201,7 +202,8 @@ private:
     void* stereoContext_ = nullptr;
     bool stereoPending_ = false;
     bool liveRanks_ = false;
-    // Stereo-marked records, and records within two bonds of one.
+    // Stereo-marked records, and the records their keys look at: the neighbours,
+    // and across a double bond the other end's neighbours.
     std::vector<unsigned char> marked_, nearMarked_;
     std::vector<int> markedList_;
     // Current stereo keys, and how many marked records wait for a tie break.
