@@ -381,6 +381,9 @@ void dmi_CanonRanker::endAtoms()
         }
     }
     cyclic_ = static_cast<int>(adjNbr_.size()) / 2 - n_ + components > 0;
+    int maxDegree = 0;
+    for (int k = 0; k < n_; ++k) maxDegree = std::max(maxDegree, adjStart_[static_cast<size_t>(k) + 1] - adjStart_[static_cast<size_t>(k)]);
+    keyBuf_.resize(1 + 2 * static_cast<size_t>(maxDegree));
     splitBudget_ = 256 + 4 * n_;
 }
 
@@ -420,6 +423,7 @@ void dmi_CanonRanker::buildCells()
     cellSize_.resize(n);
     cellStart_.resize(n);
     cellAt_.resize(n);
+    parentOf_.resize(n);
     if (mark_.size() != n) {
         mark_.assign(n, 0);
         markNow_ = 0;
@@ -575,6 +579,7 @@ void dmi_CanonRanker::applySplits()
     for (const Split& s : splits_) {
         const size_t c = static_cast<size_t>(s.cell);
         const int first = cellFirst_[c], size = cellSize_[c], oldStart = cellStart_[c];
+        logSplit(s.cell);
         lastSplit_.push_back(oldStart);
         lastSplit_.push_back(size);
         const int parts = s.partsEnd - s.partsBegin;
@@ -628,6 +633,7 @@ void dmi_CanonRanker::applySplits()
                 cellAt_[static_cast<size_t>(start)] = s.cell;
             } else {
                 const size_t id = static_cast<size_t>(cells_++);
+                parentOf_[id] = s.cell;
                 cellFirst_[id] = at;
                 cellSize_[id] = ps;
                 cellStart_[id] = start;
@@ -741,6 +747,11 @@ bool dmi_CanonRanker::plainRound()
 
 int dmi_CanonRanker::stereoKeyOf(int k)
 {
+    if (logging_) {
+        keyLog_.push_back(k);
+        keyLog_.push_back(stereoKeys_[static_cast<size_t>(k)]);
+        keyLog_.push_back(pendingKey_[static_cast<size_t>(k)]);
+    }
     int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
     const unsigned char pending = key < 0 ? 1 : 0;
     if (pending != pendingKey_[static_cast<size_t>(k)]) {
@@ -996,6 +1007,24 @@ int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
     return splitByTries(begin, end, c);
 }
 
+bool dmi_CanonRanker::sortSignatures(int k)
+{
+    bool same = true;
+    for (int t = 1; t < k && same; ++t) same = signatures_[static_cast<size_t>(t)] == signatures_[0];
+    if (same) return false;
+    // Members in signature order, stable.
+    sorted_.resize(static_cast<size_t>(k));
+    for (int t = 0; t < k; ++t) {
+        int pos = t;
+        while (pos > 0 && signatures_[static_cast<size_t>(t)] < signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(pos) - 1])]) {
+            sorted_[static_cast<size_t>(pos)] = sorted_[static_cast<size_t>(pos) - 1];
+            --pos;
+        }
+        sorted_[static_cast<size_t>(pos)] = t;
+    }
+    return true;
+}
+
 int dmi_CanonRanker::splitByTries(int begin, int end, int c)
 {
     const int k = end - begin;
@@ -1010,20 +1039,9 @@ int dmi_CanonRanker::splitByTries(int begin, int end, int c)
     }
     restore(base_);
     stereoPending_ = pending;
-    bool same = true;
-    for (int t = 1; t < k && same; ++t) same = signatures_[static_cast<size_t>(t)] == signatures_[0];
-    if (same) return c;
+    if (!sortSignatures(k)) return c;
 
-    // Members in signature order (stable), then dense group numbers.
-    sorted_.resize(static_cast<size_t>(k));
-    for (int t = 0; t < k; ++t) {
-        int pos = t;
-        while (pos > 0 && signatures_[static_cast<size_t>(t)] < signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(pos) - 1])]) {
-            sorted_[static_cast<size_t>(pos)] = sorted_[static_cast<size_t>(pos) - 1];
-            --pos;
-        }
-        sorted_[static_cast<size_t>(pos)] = t;
-    }
+    // Dense group numbers in signature order.
     dm_CanonLabel** p = dm_canonLabelPtrs();
     const int cellRank = p[begin]->rank;
     int group = 0;
@@ -1063,17 +1081,26 @@ void dmi_CanonRanker::singleOut(int cell)
 {
     // The first member in pointer order is the one of highest pool position.
     const size_t c = static_cast<size_t>(cell);
-    const int first = cellFirst_[c], size = cellSize_[c], start = cellStart_[c];
+    const int first = cellFirst_[c], size = cellSize_[c];
     int at = first;
     for (int i = first + 1; i < first + size; ++i)
         if (elem_[static_cast<size_t>(i)] > elem_[static_cast<size_t>(at)]) at = i;
-    const int chosen = elem_[static_cast<size_t>(at)];
+    singleOut(cell, elem_[static_cast<size_t>(at)]);
+}
+
+void dmi_CanonRanker::singleOut(int cell, int chosen)
+{
+    const size_t c = static_cast<size_t>(cell);
+    const int first = cellFirst_[c], size = cellSize_[c], start = cellStart_[c];
+    logSplit(cell);
+    const int at = pos_[static_cast<size_t>(chosen)];
     const int other = elem_[static_cast<size_t>(first)];
     elem_[static_cast<size_t>(at)] = other;
     pos_[static_cast<size_t>(other)] = at;
     elem_[static_cast<size_t>(first)] = chosen;
     pos_[static_cast<size_t>(chosen)] = first;
     const size_t id = static_cast<size_t>(cells_++);
+    parentOf_[id] = cell;
     cellFirst_[id] = first;
     cellSize_[id] = 1;
     cellStart_[id] = start;
@@ -1089,6 +1116,234 @@ void dmi_CanonRanker::singleOut(int cell)
     // started from.
     lastSplit_.push_back(start);
     lastSplit_.push_back(size);
+}
+
+
+void dmi_CanonRanker::logSplit(int cell)
+{
+    if (!logging_) return;
+    const size_t c = static_cast<size_t>(cell);
+    splitLog_.push_back(cell);
+    splitLog_.push_back(cellFirst_[c]);
+    splitLog_.push_back(cellSize_[c]);
+    splitLog_.push_back(cellStart_[c]);
+}
+
+void dmi_CanonRanker::beginTry()
+{
+    logging_ = true;
+    splitLog_.clear();
+    keyLog_.clear();
+    tryCells_ = cells_;
+    tryPendingCount_ = pendingCount_;
+}
+
+void dmi_CanonRanker::undoTry()
+{
+    // Runs and starts of the split classes as they were, newest split first; then
+    // the members of the classes made since back to their parents, newest first
+    // (each class's run, as made, holds the runs of the classes made from it).
+    for (size_t i = splitLog_.size(); i >= 4; i -= 4) {
+        const size_t c = static_cast<size_t>(splitLog_[i - 4]);
+        cellFirst_[c] = splitLog_[i - 3];
+        cellSize_[c] = splitLog_[i - 2];
+        cellStart_[c] = splitLog_[i - 1];
+    }
+    for (int id = cells_ - 1; id >= tryCells_; --id) {
+        const size_t cid = static_cast<size_t>(id);
+        const int parent = parentOf_[cid];
+        for (int i = cellFirst_[cid]; i < cellFirst_[cid] + cellSize_[cid]; ++i)
+            cellOf_[static_cast<size_t>(elem_[static_cast<size_t>(i)])] = parent;
+    }
+    cells_ = tryCells_;
+    for (size_t i = 0; i < splitLog_.size(); i += 4)
+        cellAt_[static_cast<size_t>(cellStart_[static_cast<size_t>(splitLog_[i])])] = splitLog_[i];
+    for (size_t i = keyLog_.size(); i >= 3; i -= 3) {
+        const size_t k = static_cast<size_t>(keyLog_[i - 3]);
+        stereoKeys_[k] = keyLog_[i - 2];
+        pendingKey_[k] = static_cast<unsigned char>(keyLog_[i - 1]);
+    }
+    pendingCount_ = tryPendingCount_;
+    moved_.clear();
+    extMoved_.clear();
+    logging_ = false;
+}
+
+int dmi_CanonRanker::splitByLocalTries(int cell)
+{
+    // Each member is singled out and the partition refined from the live classes,
+    // then the changes are undone. When every try leaves ties and the same class
+    // starts, dense ranks agree between the tries wherever classes start, so the
+    // refined partitions' records differ only inside the classes some try split
+    // and in the values of their neighbours and of the marked atoms whose keys
+    // changed; comparing those, in pointer order, compares the whole partitions.
+    // Answers -1 when that does not hold (the tries are then made on the written
+    // partition), else the number of classes after the split.
+    if (!moved_.empty() || !extMoved_.empty() || extAll_ || lastRound_ != 2 || !lastSplit_.empty()) return -1;
+    const size_t c = static_cast<size_t>(cell);
+    const int k = cellSize_[c];
+    // Members in pointer order: descending pool position.
+    tryMembers_.assign(elem_.begin() + cellFirst_[c], elem_.begin() + cellFirst_[c] + k);
+    std::sort(tryMembers_.begin(), tryMembers_.end(), [](int a, int b) { return a > b; });
+    const bool pending = stereoPending_;
+    const int savedCursor = tiedCursor_;
+    const int base = cells_;
+    // First pass: the new class starts and the base classes split by each try.
+    std::vector<int>& firstStarts = tryStarts_;
+    std::vector<int>& ranges = tryRanges_;  // base classes split by any try
+    ranges.clear();
+    bool local = true;
+    for (int t = 0; t < k && local; ++t) {
+        beginTry();
+        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
+        refineLive();
+        if (cells_ == n_) local = false;
+        // Starts now, less the starts the split base classes had.
+        newStarts_.clear();
+        tryOutside_.clear();
+        for (int id = base; id < cells_; ++id) newStarts_.push_back(cellStart_[static_cast<size_t>(id)]);
+        for (size_t i = 0; i < splitLog_.size(); i += 4) {
+            const int id = splitLog_[i];
+            if (id >= base) continue;
+            newStarts_.push_back(cellStart_[static_cast<size_t>(id)]);
+            tryOutside_.push_back(splitLog_[i + 3]);
+            ranges.push_back(id);
+        }
+        std::sort(newStarts_.begin(), newStarts_.end());
+        newStarts_.erase(std::unique(newStarts_.begin(), newStarts_.end()), newStarts_.end());
+        std::sort(tryOutside_.begin(), tryOutside_.end());
+        newStarts_.erase(std::remove_if(newStarts_.begin(), newStarts_.end(),
+                                        [&](int at) { return std::binary_search(tryOutside_.begin(), tryOutside_.end(), at); }),
+                         newStarts_.end());
+        if (t == 0)
+            firstStarts = newStarts_;
+        else if (newStarts_ != firstStarts)
+            local = false;
+        undoTry();
+    }
+    tiedCursor_ = savedCursor;
+    stereoPending_ = pending;
+    lastRound_ = 2;
+    lastSplit_.clear();
+    if (!local) return -1;
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    std::sort(ranges.begin(), ranges.end(), [this](int a, int b) {
+        return cellStart_[static_cast<size_t>(a)] < cellStart_[static_cast<size_t>(b)];
+    });
+    // Records of the split classes (by position) and their neighbours, the same in
+    // every try; marked atoms whose keys a try changed join in the second pass.
+    if (inSlots_.size() != static_cast<size_t>(n_)) inSlots_.assign(static_cast<size_t>(n_), 0);
+    tryOutside_.clear();
+    tryInside_.clear();
+    for (int id : ranges) {
+        const size_t cid = static_cast<size_t>(id);
+        for (int i = cellFirst_[cid]; i < cellFirst_[cid] + cellSize_[cid]; ++i) {
+            const int x = elem_[static_cast<size_t>(i)];
+            inSlots_[static_cast<size_t>(x)] = 1;
+            tryInside_.push_back(x);
+        }
+    }
+    for (int x : tryInside_)
+        for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+            const int y = adjNbr_[static_cast<size_t>(e)];
+            if (inSlots_[static_cast<size_t>(y)]) continue;
+            inSlots_[static_cast<size_t>(y)] = 1;
+            tryOutside_.push_back(y);
+        }
+    // The keys changed by any try.
+    for (int t = 0; t < k; ++t) {
+        beginTry();
+        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
+        refineLive();
+        for (size_t i = 0; i < keyLog_.size(); i += 3) {
+            const int x = keyLog_[i];
+            if (inSlots_[static_cast<size_t>(x)]) continue;
+            inSlots_[static_cast<size_t>(x)] = 1;
+            tryOutside_.push_back(x);
+        }
+        undoTry();
+    }
+    for (int x : tryInside_) inSlots_[static_cast<size_t>(x)] = 0;
+    for (int x : tryOutside_) inSlots_[static_cast<size_t>(x)] = 0;
+    // Order of the compared places: a split class's positions, or an outside
+    // record by (class start, descending pool position).
+    trySlots_.clear();
+    for (int id : ranges) {
+        const size_t cid = static_cast<size_t>(id);
+        for (int i = 0; i < cellSize_[cid]; ++i) trySlots_.push_back({cellStart_[cid] + i, INT_MIN, id});
+    }
+    for (int x : tryOutside_) trySlots_.push_back({startOf(x), -x, -1 - x});
+    std::sort(trySlots_.begin(), trySlots_.end(), [](const Slot& a, const Slot& b) {
+        return a.at != b.at ? a.at < b.at : a.sub < b.sub;
+    });
+    // Second pass: the values at those places in each try.
+    if (signatures_.size() < static_cast<size_t>(k)) signatures_.resize(static_cast<size_t>(k));
+    std::vector<int>& key = keyBuf_;
+    for (int t = 0; t < k; ++t) {
+        beginTry();
+        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
+        refineLive();
+        // The records at each position of the split classes.
+        std::vector<int>& at = tryRecordAt_;
+        at.clear();
+        for (int id : ranges) {
+            // The run of the base class: as first logged, or unchanged.
+            int first = cellFirst_[static_cast<size_t>(id)], size = cellSize_[static_cast<size_t>(id)];
+            for (size_t i = 0; i < splitLog_.size(); i += 4)
+                if (splitLog_[i] == id) {
+                    first = splitLog_[i + 1];
+                    size = splitLog_[i + 2];
+                    break;
+                }
+            const size_t from = at.size();
+            at.insert(at.end(), elem_.begin() + first, elem_.begin() + first + size);
+            std::sort(at.begin() + static_cast<std::ptrdiff_t>(from), at.end(), [this](int a, int b) {
+                return startOf(a) != startOf(b) ? startOf(a) < startOf(b) : a > b;
+            });
+        }
+        std::vector<int>& sig = signatures_[static_cast<size_t>(t)];
+        sig.clear();
+        size_t next = 0;
+        for (const Slot& slot : trySlots_) {
+            const int x = slot.record >= 0 ? at[next++] : -1 - slot.record;
+            const int degree = adjStart_[static_cast<size_t>(x) + 1] - adjStart_[static_cast<size_t>(x)];
+            extendedKey(x, key.data());
+            sig.insert(sig.end(), key.begin(), key.begin() + 1 + 2 * degree);
+        }
+        undoTry();
+    }
+    tiedCursor_ = savedCursor;
+    stereoPending_ = pending;
+    lastRound_ = 2;
+    lastSplit_.clear();
+    splitBudget_ -= k;
+    if (!sortSignatures(k)) return cells_;
+    // The groups in signature order become classes, the first largest keeping
+    // the class.
+    partEnd_.clear();
+    partMembers_.clear();
+    for (int i = 0; i < k; ++i) {
+        const int t = sorted_[static_cast<size_t>(i)];
+        if (i > 0 && signatures_[static_cast<size_t>(t)] != signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(i) - 1])])
+            partEnd_.push_back(static_cast<int>(partMembers_.size()));
+        partMembers_.push_back(tryMembers_[static_cast<size_t>(t)]);
+    }
+    partEnd_.push_back(static_cast<int>(partMembers_.size()));
+    Split sp;
+    sp.cell = cell;
+    sp.partsBegin = 0;
+    sp.partsEnd = static_cast<int>(partEnd_.size());
+    sp.membersBegin = 0;
+    sp.implicitPart = -1;
+    sp.implicitSize = 0;
+    splits_.clear();
+    splits_.push_back(sp);
+    applySplits();
+    // Taken as the partition the next refinement starts from.
+    lastRound_ = 0;
+    lastSplit_.clear();
+    return cells_;
 }
 
 void dmi_CanonRanker::rankFully() { rankFrom(start(), false); }
@@ -1109,6 +1364,12 @@ int dmi_CanonRanker::rankFrom(int c, bool stopAtPendingTie)
         if (!settled && oneOrbit(cellOf_.data(), members, k)) {
             splitBudget_ -= k;
             settled = true;
+        }
+        if (!settled) {
+            const int c = cells_;
+            const int split = splitByLocalTries(cell);
+            if (split > c) continue;
+            if (split == c) settled = true;
         }
         if (!settled) {
             // Try the members on the written-out partition.

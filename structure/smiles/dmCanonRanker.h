@@ -51,9 +51,13 @@
 // A full ranking keeps its classes between the tie breaks: singling out an atom is
 // a split of its class, the first tied class is found from a cursor that only moves
 // forward, and the pointer array, dense ranks and values are written once at the
-// end. So breaking a tie costs what it changes. A tie that has to be tried writes
-// them out first and takes the classes back afterwards, at a cost in the whole
-// molecule.
+// end. So breaking a tie costs what it changes. A tie that has to be tried is tried
+// on the live classes too: each member is singled out and refined with every split
+// and key change logged, and the log undone. When every try leaves ties and the
+// same class starts, the refined partitions can differ only inside the classes
+// some try split and in the values of their neighbours and of marked atoms whose
+// keys changed, so only those are compared, in pointer order. Otherwise the tries
+// are made on the written-out partition, at a cost in the whole molecule.
 #ifndef ZYM_STRUCTURE_DMCANONRANKER_H
 #define ZYM_STRUCTURE_DMCANONRANKER_H
 
@@ -179,6 +183,9 @@ private:
     bool trivialOrbitOf(const int* members, int k) const;
     void signature(std::vector<int>& out) const;
     int splitByTries(int begin, int end, int c);
+    // Whether the k signatures differ; if so sorted_ lists the tries in signature
+    // order (stable).
+    bool sortSignatures(int k);
     // Whether all k members (records) of a tied class form one orbit; cls gives
     // every record's class.
     bool oneOrbit(const int* cls, const int* members, int k);
@@ -187,7 +194,14 @@ private:
     // class split into its first member (in pointer order) and the rest.
     int firstTiedClass();
     void singleOut(int cell);
+    void singleOut(int cell, int chosen);
     void refineLive();
+    // Tries on the live classes, undone after each: answers -1 when they cannot
+    // be compared there, else the class count after splitting the class.
+    int splitByLocalTries(int cell);
+    void beginTry();
+    void undoTry();
+    void logSplit(int cell);
 
     int n_ = 0;
     bool cyclic_ = false;
@@ -209,6 +223,17 @@ private:
     // Current stereo keys, and how many marked records wait for a tie break.
     std::vector<unsigned char> pendingKey_;
     int pendingCount_ = 0;
+    // Undo log of a try: split classes as (id, first, size, start), changed keys as
+    // (record, key, pending); the parent of every class made (by id).
+    bool logging_ = false;
+    std::vector<int> splitLog_, keyLog_, parentOf_;
+    int tryCells_ = 0, tryPendingCount_ = 0;
+    struct Slot {
+        int at, sub, record;  // record: the split class's id, or -1 - record outside
+    };
+    std::vector<int> tryMembers_, tryStarts_, tryRanges_, newStarts_, tryOutside_, tryInside_, tryRecordAt_, keyBuf_;
+    std::vector<unsigned char> inSlots_;
+    std::vector<Slot> trySlots_;
     // Work of the orbit test.
     std::vector<int> map_, inv_, mapped_, mapQueue_;
 
