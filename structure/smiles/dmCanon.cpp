@@ -1192,6 +1192,7 @@ int dmi_CanonRanker::splitByLocalTries(int cell)
     std::vector<int>& firstStarts = tryStarts_;
     std::vector<int>& ranges = tryRanges_;  // base classes split by any try
     ranges.clear();
+    tryKeyed_.clear();
     bool local = true;
     for (int t = 0; t < k && local; ++t) {
         beginTry();
@@ -1219,6 +1220,7 @@ int dmi_CanonRanker::splitByLocalTries(int cell)
             firstStarts = newStarts_;
         else if (newStarts_ != firstStarts)
             local = false;
+        for (size_t i = 0; i < keyLog_.size(); i += 3) tryKeyed_.push_back(keyLog_[i]);
         undoTry();
     }
     tiedCursor_ = savedCursor;
@@ -1232,7 +1234,7 @@ int dmi_CanonRanker::splitByLocalTries(int cell)
         return cellStart_[static_cast<size_t>(a)] < cellStart_[static_cast<size_t>(b)];
     });
     // Records of the split classes (by position) and their neighbours, the same in
-    // every try; marked atoms whose keys a try changed join in the second pass.
+    // every try.
     if (inSlots_.size() != static_cast<size_t>(n_)) inSlots_.assign(static_cast<size_t>(n_), 0);
     tryOutside_.clear();
     tryInside_.clear();
@@ -1251,18 +1253,11 @@ int dmi_CanonRanker::splitByLocalTries(int cell)
             inSlots_[static_cast<size_t>(y)] = 1;
             tryOutside_.push_back(y);
         }
-    // The keys changed by any try.
-    for (int t = 0; t < k; ++t) {
-        beginTry();
-        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
-        refineLive();
-        for (size_t i = 0; i < keyLog_.size(); i += 3) {
-            const int x = keyLog_[i];
-            if (inSlots_[static_cast<size_t>(x)]) continue;
-            inSlots_[static_cast<size_t>(x)] = 1;
-            tryOutside_.push_back(x);
-        }
-        undoTry();
+    // And the marked atoms whose keys a try looked at again.
+    for (int x : tryKeyed_) {
+        if (inSlots_[static_cast<size_t>(x)]) continue;
+        inSlots_[static_cast<size_t>(x)] = 1;
+        tryOutside_.push_back(x);
     }
     for (int x : tryInside_) inSlots_[static_cast<size_t>(x)] = 0;
     for (int x : tryOutside_) inSlots_[static_cast<size_t>(x)] = 0;

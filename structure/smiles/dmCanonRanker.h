@@ -231,7 +231,7 @@ private:
     struct Slot {
         int at, sub, record;  // record: the split class's id, or -1 - record outside
     };
-    std::vector<int> tryMembers_, tryStarts_, tryRanges_, newStarts_, tryOutside_, tryInside_, tryRecordAt_, keyBuf_;
+    std::vector<int> tryMembers_, tryStarts_, tryRanges_, newStarts_, tryOutside_, tryInside_, tryKeyed_, tryRecordAt_, keyBuf_;
     std::vector<unsigned char> inSlots_;
     std::vector<Slot> trySlots_;
     // Work of the orbit test.
