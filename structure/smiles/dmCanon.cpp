@@ -1198,7 +1198,9 @@ int dmi_CanonRanker::splitByLocalTries(int cell)
         beginTry();
         singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
         refineLive();
-        if (cells_ == n_) local = false;
+        // A try that splits much of the molecule is as cheap on the written-out
+        // partition, and one that leaves no tie cannot be compared here.
+        if (cells_ == n_ || 4 * (cells_ - base) > n_) local = false;
         // Starts now, less the starts the split base classes had.
         newStarts_.clear();
         tryOutside_.clear();
