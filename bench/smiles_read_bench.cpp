@@ -7,7 +7,10 @@
 // families: a carbon chain, a polyethylene glycol, a polyglycine and a chain of
 // cyclohexane rings joined at their para positions. Reading (all hydrogens added)
 // goes as far as the reader's longest text; canonical writing and symmetry classes
-// work on fragments built through the data model (heavy atoms only).
+// work on fragments built through the data model (heavy atoms only). Canonical
+// writing of a stereo-marked ring chain (trans-1,4-cyclohexanes joined by
+// methylenes, read with its hydrogens) shows the growth of the writer's stereo
+// search, up to the reader's longest text.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -201,6 +204,26 @@ void BM_CanonicalWriteGrowth(benchmark::State& state, Family f)
     }
 }
 
+void BM_CanonicalWriteStereoRingChain(benchmark::State& state)
+{
+    QuietMessages quiet;
+    std::string smiles = "C";
+    for (int u = 0, units = static_cast<int>(state.range(0)) / 7; u < units; ++u) smiles += "[C@H]1CC[C@@H](CC1)C";
+    ku_str text(smiles);
+    short pos = 0;
+    int count = 0;
+    zt::FragPtr frag(dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, &count, 1));
+    if (!frag) {
+        state.SkipWithError("unreadable");
+        return;
+    }
+    ku_str canonical;
+    for (auto _ : state) {
+        dm_generateCanonSmiles(frag.get(), canonical);
+        benchmark::DoNotOptimize(canonical.c_str());
+    }
+}
+
 void BM_SymmetryClassesGrowth(benchmark::State& state, Family f)
 {
     zt::FragPtr frag = familyFrag(f, static_cast<int>(state.range(0)));
@@ -217,14 +240,6 @@ void growthSizes(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
-// Writing a ring chain breaks one tie per ring, each at a cost in the whole
-// molecule: beyond 30,000 atoms a run takes minutes.
-void ringChainWriteSizes(benchmark::internal::Benchmark* b)
-{
-    for (int n : {1000, 3000, 10000, 30000}) b->Arg(n);
-    b->Unit(benchmark::kMillisecond);
-}
-
 BENCHMARK_CAPTURE(BM_ReadGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_ReadGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_ReadGrowth, glycine, kGlycine)->Apply(growthSizes);
@@ -232,7 +247,8 @@ BENCHMARK_CAPTURE(BM_ReadGrowth, ringChain, kRingChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, glycine, kGlycine)->Apply(growthSizes);
-BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, ringChain, kRingChain)->Apply(ringChainWriteSizes);
+BENCHMARK_CAPTURE(BM_CanonicalWriteGrowth, ringChain, kRingChain)->Apply(growthSizes);
+BENCHMARK(BM_CanonicalWriteStereoRingChain)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, chain, kChain)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, glycol, kGlycol)->Apply(growthSizes);
 BENCHMARK_CAPTURE(BM_SymmetryClassesGrowth, glycine, kGlycine)->Apply(growthSizes);

@@ -94,7 +94,7 @@ inline bool markedStereo(const db_Atom* a)
 inline int neighbourRank(const FragStereoContext& c, const db_Atom* o)
 {
     const int k = c.kByNode[static_cast<size_t>(o->index())];
-    return k < 0 ? c.n + 1 : dm_canonLabels()[k].rank;
+    return k < 0 ? c.n + 1 : dmi_canonRanker().rankOf(k);
 }
 
 // Sense of one end of a double bond: the code (UP or DOWN) at `x` of the bond to its
@@ -329,6 +329,30 @@ void dmi_CanonRanker::reset(int n)
     newRank_.resize(static_cast<size_t>(n));
     moved_.clear();
     movedAll_ = false;
+    marked_.assign(static_cast<size_t>(n), 0);
+    nearMarked_.assign(static_cast<size_t>(n), 0);
+    markedList_.clear();
+    pendingKey_.assign(static_cast<size_t>(n), 0);
+    pendingCount_ = 0;
+    extMoved_.clear();
+    extAll_ = true;
+}
+
+void dmi_CanonRanker::markStereo(int k)
+{
+    if (marked_[static_cast<size_t>(k)]) return;
+    marked_[static_cast<size_t>(k)] = 1;
+    markedList_.push_back(k);
+    // The key looks at the ranks of the neighbours, and across a double bond at
+    // those of the other end's neighbours.
+    nearMarked_[static_cast<size_t>(k)] = 1;
+    for (int e = adjStart_[static_cast<size_t>(k)]; e < adjStart_[static_cast<size_t>(k) + 1]; ++e) {
+        const int a = adjNbr_[static_cast<size_t>(e)];
+        nearMarked_[static_cast<size_t>(a)] = 1;
+        if (adjCode_[static_cast<size_t>(e)] / 100 != 2) continue;
+        for (int f = adjStart_[static_cast<size_t>(a)]; f < adjStart_[static_cast<size_t>(a) + 1]; ++f)
+            nearMarked_[static_cast<size_t>(adjNbr_[static_cast<size_t>(f)])] = 1;
+    }
 }
 
 void dmi_CanonRanker::endAtoms()
@@ -357,6 +381,9 @@ void dmi_CanonRanker::endAtoms()
         }
     }
     cyclic_ = static_cast<int>(adjNbr_.size()) / 2 - n_ + components > 0;
+    int maxDegree = 0;
+    for (int k = 0; k < n_; ++k) maxDegree = std::max(maxDegree, adjStart_[static_cast<size_t>(k) + 1] - adjStart_[static_cast<size_t>(k)]);
+    keyBuf_.resize(1 + 2 * static_cast<size_t>(maxDegree));
     splitBudget_ = 256 + 4 * n_;
 }
 
@@ -395,6 +422,8 @@ void dmi_CanonRanker::buildCells()
     cellFirst_.resize(n);
     cellSize_.resize(n);
     cellStart_.resize(n);
+    cellAt_.resize(n);
+    parentOf_.resize(n);
     if (mark_.size() != n) {
         mark_.assign(n, 0);
         markNow_ = 0;
@@ -405,6 +434,7 @@ void dmi_CanonRanker::buildCells()
             cellFirst_[static_cast<size_t>(cells_)] = i;
             cellStart_[static_cast<size_t>(cells_)] = i;
             cellSize_[static_cast<size_t>(cells_)] = 0;
+            cellAt_[static_cast<size_t>(i)] = cells_;
             ++cells_;
         }
         const int k = static_cast<int>(p[i] - l);
@@ -415,6 +445,9 @@ void dmi_CanonRanker::buildCells()
     }
     lastRound_ = 0;
     lastSplit_.clear();
+    extMoved_.clear();
+    extAll_ = true;
+    tiedCursor_ = 0;
 }
 
 void dmi_CanonRanker::finishRefinement()
@@ -546,6 +579,7 @@ void dmi_CanonRanker::applySplits()
     for (const Split& s : splits_) {
         const size_t c = static_cast<size_t>(s.cell);
         const int first = cellFirst_[c], size = cellSize_[c], oldStart = cellStart_[c];
+        logSplit(s.cell);
         lastSplit_.push_back(oldStart);
         lastSplit_.push_back(size);
         const int parts = s.partsEnd - s.partsBegin;
@@ -596,17 +630,21 @@ void dmi_CanonRanker::applySplits()
             if (j == keep) {
                 cellStart_[c] = start;
                 cellSize_[c] = ps;
+                cellAt_[static_cast<size_t>(start)] = s.cell;
             } else {
                 const size_t id = static_cast<size_t>(cells_++);
+                parentOf_[id] = s.cell;
                 cellFirst_[id] = at;
                 cellSize_[id] = ps;
                 cellStart_[id] = start;
+                cellAt_[static_cast<size_t>(start)] = static_cast<int>(id);
                 for (int i = 0; i < ps; ++i) {
                     const int x = j == s.implicitPart ? members_[static_cast<size_t>(i)]
                                                       : partMembers_[static_cast<size_t>(partBegin(j) + i)];
                     place(x, at++);
                     cellOf_[static_cast<size_t>(x)] = static_cast<int>(id);
                     moved_.push_back(x);
+                    if (!extAll_) extMoved_.push_back(x);
                 }
             }
             start += ps;
@@ -615,6 +653,68 @@ void dmi_CanonRanker::applySplits()
     splits_.clear();
     partEnd_.clear();
     partMembers_.clear();
+}
+
+void dmi_CanonRanker::plainKey(int x, int* key) const
+{
+    int len = 0;
+    for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+        const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
+        int at = len++;
+        while (at > 0 && key[at - 1] > v) {
+            key[at] = key[at - 1];
+            --at;
+        }
+        key[at] = v;
+    }
+}
+
+void dmi_CanonRanker::planByKeys(int cell, int implicitMember, bool extended)
+{
+    const int x0 = candidates_[0];
+    const int degree = adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)];
+    const int length = extended ? 1 + 2 * degree : degree;
+    keys_.resize(candidates_.size() * static_cast<size_t>(length));
+    for (size_t t = 0; t < candidates_.size(); ++t) {
+        int* key = keys_.data() + t * static_cast<size_t>(length);
+        if (extended)
+            extendedKey(candidates_[t], key);
+        else
+            plainKey(candidates_[t], key);
+    }
+    planSplit(cell, length, implicitMember);
+}
+
+void dmi_CanonRanker::planTouchedClasses(int now, bool extended)
+{
+    const std::vector<int>& cellOf = cellOf_;
+    std::sort(touched_.begin(), touched_.end(), [&cellOf](int a, int b) {
+        return cellOf[static_cast<size_t>(a)] < cellOf[static_cast<size_t>(b)];
+    });
+    for (size_t i = 0; i < touched_.size();) {
+        const int cell = cellOf_[static_cast<size_t>(touched_[i])];
+        size_t j = i;
+        while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
+        const int size = cellSize_[static_cast<size_t>(cell)];
+        if (size > 1) {
+            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
+                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
+            // One member the changes did not reach stands for all such.
+            int implicitMember = -1;
+            if (static_cast<int>(j - i) < size) {
+                for (int p = cellFirst_[static_cast<size_t>(cell)];; ++p) {
+                    const int x = elem_[static_cast<size_t>(p)];
+                    if (mark_[static_cast<size_t>(x)] != now) {
+                        implicitMember = x;
+                        break;
+                    }
+                }
+                candidates_.push_back(implicitMember);
+            }
+            planByKeys(cell, implicitMember, extended);
+        }
+        i = j;
+    }
 }
 
 bool dmi_CanonRanker::plainRound()
@@ -639,54 +739,37 @@ bool dmi_CanonRanker::plainRound()
             }
     }
     moved_.clear();
-    const std::vector<int>& cellOf = cellOf_;
-    std::sort(touched_.begin(), touched_.end(), [&cellOf](int a, int b) {
-        return cellOf[static_cast<size_t>(a)] < cellOf[static_cast<size_t>(b)];
-    });
-    for (size_t i = 0; i < touched_.size();) {
-        const int cell = cellOf_[static_cast<size_t>(touched_[i])];
-        size_t j = i;
-        while (j < touched_.size() && cellOf_[static_cast<size_t>(touched_[j])] == cell) ++j;
-        const int size = cellSize_[static_cast<size_t>(cell)];
-        if (size > 1) {
-            candidates_.assign(touched_.begin() + static_cast<std::ptrdiff_t>(i),
-                               touched_.begin() + static_cast<std::ptrdiff_t>(j));
-            // One member the neighbours' changes did not reach stands for all such.
-            int implicitMember = -1;
-            if (static_cast<int>(j - i) < size) {
-                for (int p = cellFirst_[static_cast<size_t>(cell)];; ++p) {
-                    const int x = elem_[static_cast<size_t>(p)];
-                    if (mark_[static_cast<size_t>(x)] != now) {
-                        implicitMember = x;
-                        break;
-                    }
-                }
-                candidates_.push_back(implicitMember);
-            }
-            const int x0 = candidates_[0];
-            const int degree = adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)];
-            keys_.resize(candidates_.size() * static_cast<size_t>(degree));
-            for (size_t t = 0; t < candidates_.size(); ++t) {
-                const int x = candidates_[t];
-                int* key = keys_.data() + t * static_cast<size_t>(degree);
-                int len = 0;
-                for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
-                    const int v = startOf(adjNbr_[static_cast<size_t>(e)]);
-                    int at = len++;
-                    while (at > 0 && key[at - 1] > v) {
-                        key[at] = key[at - 1];
-                        --at;
-                    }
-                    key[at] = v;
-                }
-            }
-            planSplit(cell, degree, implicitMember);
-        }
-        i = j;
-    }
+    planTouchedClasses(now, false);
     const bool split = !splits_.empty();
     applySplits();
     return split;
+}
+
+int dmi_CanonRanker::stereoKeyOf(int k)
+{
+    if (logging_) {
+        keyLog_.push_back(k);
+        keyLog_.push_back(stereoKeys_[static_cast<size_t>(k)]);
+        keyLog_.push_back(pendingKey_[static_cast<size_t>(k)]);
+    }
+    int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
+    const unsigned char pending = key < 0 ? 1 : 0;
+    if (pending != pendingKey_[static_cast<size_t>(k)]) {
+        pendingCount_ += pending ? 1 : -1;
+        pendingKey_[static_cast<size_t>(k)] = pending;
+    }
+    if (key < 0) key = kStereoKeyUndefined;
+    stereoKeys_[static_cast<size_t>(k)] = key;
+    return key;
+}
+
+void dmi_CanonRanker::extendedKey(int x, int* key)
+{
+    pairs_.clear();
+    for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e)
+        insertPair(pairs_, startOf(adjNbr_[static_cast<size_t>(e)]) + 1, adjCode_[static_cast<size_t>(e)]);
+    key[0] = stereoKeys_[static_cast<size_t>(x)];
+    std::copy(pairs_.begin(), pairs_.end(), key + 1);
 }
 
 bool dmi_CanonRanker::extendedRound()
@@ -694,39 +777,62 @@ bool dmi_CanonRanker::extendedRound()
     lastRound_ = 2;
     lastSplit_.clear();
     moved_.clear();
-    dm_CanonLabel* l = dm_canonLabels();
-    for (int k = 0; k < n_; ++k) l[k].rank = startOf(k) + 1;
-    stereoPending_ = false;
-    stereoKeys_.resize(static_cast<size_t>(n_));
-    for (int k = 0; k < n_; ++k) {
-        int key = stereoFn_ ? stereoFn_(stereoContext_, k) : 0;
-        if (key < 0) {
-            stereoPending_ = true;
-            key = kStereoKeyUndefined;
+    liveRanks_ = true;
+    if (extAll_) {
+        // Every class, every key.
+        extAll_ = false;
+        extMoved_.clear();
+        stereoKeys_.resize(static_cast<size_t>(n_));
+        pendingKey_.assign(static_cast<size_t>(n_), 0);
+        pendingCount_ = 0;
+        for (int k = 0; k < n_; ++k) stereoKeyOf(k);
+        for (int cell = 0, cells = cells_; cell < cells; ++cell) {
+            const int size = cellSize_[static_cast<size_t>(cell)], first = cellFirst_[static_cast<size_t>(cell)];
+            if (size < 2) continue;
+            candidates_.assign(elem_.begin() + first, elem_.begin() + first + size);
+            planByKeys(cell, -1, true);
         }
-        stereoKeys_[static_cast<size_t>(k)] = key;
+    } else {
+        // A key can only have changed next to an atom that changed class, or for a
+        // marked stereo atom two bonds from one; of the others in a class one
+        // stands for all.
+        const int now = nextMark();
+        touched_.clear();
+        auto touch = [&](int x) {
+            if (mark_[static_cast<size_t>(x)] == now) return;
+            mark_[static_cast<size_t>(x)] = now;
+            touched_.push_back(x);
+            if (marked_[static_cast<size_t>(x)]) stereoKeyOf(x);
+        };
+        for (int y : extMoved_)
+            for (int e = adjStart_[static_cast<size_t>(y)]; e < adjStart_[static_cast<size_t>(y) + 1]; ++e) {
+                const int a = adjNbr_[static_cast<size_t>(e)];
+                touch(a);
+                if (!nearMarked_[static_cast<size_t>(a)]) continue;
+                for (int f = adjStart_[static_cast<size_t>(a)]; f < adjStart_[static_cast<size_t>(a) + 1]; ++f) {
+                    const int z = adjNbr_[static_cast<size_t>(f)];
+                    if (marked_[static_cast<size_t>(z)]) touch(z);
+                }
+            }
+        extMoved_.clear();
+        planTouchedClasses(now, true);
     }
-    for (int cell = 0, cells = cells_; cell < cells; ++cell) {
-        const int size = cellSize_[static_cast<size_t>(cell)], first = cellFirst_[static_cast<size_t>(cell)];
-        if (size < 2) continue;
-        candidates_.assign(elem_.begin() + first, elem_.begin() + first + size);
-        const int x0 = candidates_[0];
-        const int length = 1 + 2 * (adjStart_[static_cast<size_t>(x0) + 1] - adjStart_[static_cast<size_t>(x0)]);
-        keys_.resize(candidates_.size() * static_cast<size_t>(length));
-        for (size_t t = 0; t < candidates_.size(); ++t) {
-            const int x = candidates_[t];
-            pairs_.clear();
-            for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e)
-                insertPair(pairs_, l[adjNbr_[static_cast<size_t>(e)]].rank, adjCode_[static_cast<size_t>(e)]);
-            int* key = keys_.data() + t * static_cast<size_t>(length);
-            key[0] = stereoKeys_[static_cast<size_t>(x)];
-            std::copy(pairs_.begin(), pairs_.end(), key + 1);
-        }
-        planSplit(cell, length, -1);
-    }
+    liveRanks_ = false;
+    stereoPending_ = pendingCount_ > 0;
     const bool split = !splits_.empty();
     applySplits();
     return split;
+}
+
+void dmi_CanonRanker::refineLive()
+{
+    stereoPending_ = false;
+    while (cells_ != n_) {
+        if (plainRound()) continue;
+        if (extendedRound()) continue;
+        break;
+    }
+    if (cells_ == n_) stereoPending_ = false;
 }
 
 int dmi_CanonRanker::refineToStable(int c)
@@ -734,12 +840,7 @@ int dmi_CanonRanker::refineToStable(int c)
     stereoPending_ = false;
     if (c == n_) return c;
     buildCells();
-    while (cells_ != n_) {
-        if (plainRound()) continue;
-        if (extendedRound()) continue;
-        break;
-    }
-    if (cells_ == n_) stereoPending_ = false;
+    refineLive();
     finishRefinement();
     return cells_;
 }
@@ -778,36 +879,6 @@ int dmi_CanonRanker::individualize(int begin, int j, int c)
     return c + 1;
 }
 
-bool dmi_CanonRanker::trivialOrbit(int begin, int end) const
-{
-    // Atoms without neighbours, or terminal atoms on one neighbour by the same kind
-    // of bond, are interchangeable.
-    dm_CanonLabel** p = dm_canonLabelPtrs();
-    const dm_CanonLabel* l = dm_canonLabels();
-    int nbr = -1, code = 0;
-    for (int i = begin; i < end; ++i) {
-        const size_t k = static_cast<size_t>(p[i] - l);
-        const int degree = adjStart_[k + 1] - adjStart_[k];
-        if (i == begin && degree == 0) {
-            nbr = -2;
-            continue;
-        }
-        if (nbr == -2) {
-            if (degree != 0) return false;
-            continue;
-        }
-        if (degree != 1) return false;
-        const int e = adjStart_[k];
-        if (i == begin) {
-            nbr = adjNbr_[static_cast<size_t>(e)];
-            code = adjCode_[static_cast<size_t>(e)];
-        } else if (adjNbr_[static_cast<size_t>(e)] != nbr || adjCode_[static_cast<size_t>(e)] != code) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void dmi_CanonRanker::signature(std::vector<int>& out) const
 {
     dm_CanonLabel** p = dm_canonLabelPtrs();
@@ -820,10 +891,143 @@ void dmi_CanonRanker::signature(std::vector<int>& out) const
     }
 }
 
+bool dmi_CanonRanker::trivialOrbitOf(const int* members, int k) const
+{
+    int nbr = -1, code = 0;
+    for (int i = 0; i < k; ++i) {
+        const size_t x = static_cast<size_t>(members[i]);
+        const int degree = adjStart_[x + 1] - adjStart_[x];
+        if (i == 0 && degree == 0) {
+            nbr = -2;
+            continue;
+        }
+        if (nbr == -2) {
+            if (degree != 0) return false;
+            continue;
+        }
+        if (degree != 1) return false;
+        const int e = adjStart_[x];
+        if (i == 0) {
+            nbr = adjNbr_[static_cast<size_t>(e)];
+            code = adjCode_[static_cast<size_t>(e)];
+        } else if (adjNbr_[static_cast<size_t>(e)] != nbr || adjCode_[static_cast<size_t>(e)] != code) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool dmi_CanonRanker::mapsOnto(const int* cls, int x, int y)
+{
+    // Grows a permutation from x -> y: a moved atom's image takes the moved atom
+    // back unless it is mapped already; a neighbour of a moved atom stays where it
+    // is when it is also a neighbour of the image (by the same code), else takes
+    // the first free neighbour of the image of its class and code. Every bond of a
+    // moved atom is checked against its image.
+    auto assign = [&](int u, int v) {
+        if (map_[static_cast<size_t>(u)] >= 0) return map_[static_cast<size_t>(u)] == v;
+        if (inv_[static_cast<size_t>(v)] >= 0 || cls[u] != cls[v]) return false;
+        map_[static_cast<size_t>(u)] = v;
+        inv_[static_cast<size_t>(v)] = u;
+        mapped_.push_back(u);
+        if (u != v) mapQueue_.push_back(u);
+        return true;
+    };
+    auto bondCode = [&](int u, int v) {
+        for (int e = adjStart_[static_cast<size_t>(u)]; e < adjStart_[static_cast<size_t>(u) + 1]; ++e)
+            if (adjNbr_[static_cast<size_t>(e)] == v) return adjCode_[static_cast<size_t>(e)];
+        return -1;
+    };
+    mapped_.clear();
+    mapQueue_.clear();
+    bool ok = assign(x, y);
+    for (size_t head = 0; ok && head < mapQueue_.size(); ++head) {
+        const int u = mapQueue_[head];
+        const int v = map_[static_cast<size_t>(u)];
+        if (nearMarked_[static_cast<size_t>(u)] || !assign(v, map_[static_cast<size_t>(v)] >= 0 ? map_[static_cast<size_t>(v)] : u)) {
+            ok = false;
+            break;
+        }
+        for (int e = adjStart_[static_cast<size_t>(u)]; ok && e < adjStart_[static_cast<size_t>(u) + 1]; ++e) {
+            const int a = adjNbr_[static_cast<size_t>(e)], code = adjCode_[static_cast<size_t>(e)];
+            int b = map_[static_cast<size_t>(a)];
+            if (b < 0) {
+                if (inv_[static_cast<size_t>(a)] < 0 && bondCode(v, a) == code) {
+                    b = a;
+                } else {
+                    for (int f = adjStart_[static_cast<size_t>(v)]; f < adjStart_[static_cast<size_t>(v) + 1]; ++f) {
+                        const int w = adjNbr_[static_cast<size_t>(f)];
+                        if (adjCode_[static_cast<size_t>(f)] == code && inv_[static_cast<size_t>(w)] < 0 && cls[w] == cls[a]) {
+                            b = w;
+                            break;
+                        }
+                    }
+                }
+                ok = b >= 0 && assign(a, b);
+            } else {
+                ok = bondCode(v, b) == code;
+            }
+        }
+    }
+    // A permutation: every mapped atom is also an image.
+    for (size_t i = 0; ok && i < mapped_.size(); ++i) ok = inv_[static_cast<size_t>(mapped_[i])] >= 0;
+    for (int u : mapped_) {
+        inv_[static_cast<size_t>(map_[static_cast<size_t>(u)])] = -1;
+        map_[static_cast<size_t>(u)] = -1;
+    }
+    return ok;
+}
+
+bool dmi_CanonRanker::oneOrbit(const int* cls, const int* members, int k)
+{
+    if (map_.size() != static_cast<size_t>(n_)) {
+        map_.assign(static_cast<size_t>(n_), -1);
+        inv_.assign(static_cast<size_t>(n_), -1);
+    }
+    for (int t = 1; t < k; ++t)
+        if (!mapsOnto(cls, members[0], members[t])) return false;
+    return true;
+}
+
 int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
 {
     const int k = end - begin;
-    if (!cyclic_ || k > splitBudget_ || trivialOrbit(begin, end)) return c;
+    if (!cyclic_ || k > splitBudget_) return c;
+    dm_CanonLabel** p = dm_canonLabelPtrs();
+    dm_CanonLabel* l = dm_canonLabels();
+    members_.resize(static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i) members_[static_cast<size_t>(i)] = static_cast<int>(p[begin + i] - l);
+    if (trivialOrbitOf(members_.data(), k)) return c;
+    newRank_.resize(static_cast<size_t>(n_));
+    for (int x = 0; x < n_; ++x) newRank_[static_cast<size_t>(x)] = l[x].rank;
+    if (oneOrbit(newRank_.data(), members_.data(), k)) {
+        splitBudget_ -= k;
+        return c;
+    }
+    return splitByTries(begin, end, c);
+}
+
+bool dmi_CanonRanker::sortSignatures(int k)
+{
+    bool same = true;
+    for (int t = 1; t < k && same; ++t) same = signatures_[static_cast<size_t>(t)] == signatures_[0];
+    if (same) return false;
+    // Members in signature order, stable.
+    sorted_.resize(static_cast<size_t>(k));
+    for (int t = 0; t < k; ++t) {
+        int pos = t;
+        while (pos > 0 && signatures_[static_cast<size_t>(t)] < signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(pos) - 1])]) {
+            sorted_[static_cast<size_t>(pos)] = sorted_[static_cast<size_t>(pos) - 1];
+            --pos;
+        }
+        sorted_[static_cast<size_t>(pos)] = t;
+    }
+    return true;
+}
+
+int dmi_CanonRanker::splitByTries(int begin, int end, int c)
+{
+    const int k = end - begin;
     splitBudget_ -= k;
     const bool pending = stereoPending_;
     save(base_);
@@ -835,20 +1039,9 @@ int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
     }
     restore(base_);
     stereoPending_ = pending;
-    bool same = true;
-    for (int t = 1; t < k && same; ++t) same = signatures_[static_cast<size_t>(t)] == signatures_[0];
-    if (same) return c;
+    if (!sortSignatures(k)) return c;
 
-    // Members in signature order (stable), then dense group numbers.
-    sorted_.resize(static_cast<size_t>(k));
-    for (int t = 0; t < k; ++t) {
-        int pos = t;
-        while (pos > 0 && signatures_[static_cast<size_t>(t)] < signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(pos) - 1])]) {
-            sorted_[static_cast<size_t>(pos)] = sorted_[static_cast<size_t>(pos) - 1];
-            --pos;
-        }
-        sorted_[static_cast<size_t>(pos)] = t;
-    }
+    // Dense group numbers in signature order.
     dm_CanonLabel** p = dm_canonLabelPtrs();
     const int cellRank = p[begin]->rank;
     int group = 0;
@@ -874,29 +1067,323 @@ int dmi_CanonRanker::splitTiedCell(int begin, int end, int c)
     return c + group;
 }
 
-int dmi_CanonRanker::refineAndSplit(int c)
+int dmi_CanonRanker::firstTiedClass()
 {
-    for (;;) {
-        c = refineToStable(c);
-        if (c == n_) return c;
-        int begin = 0, end = 0;
-        firstTiedCell(begin, end);
-        const int split = splitTiedCell(begin, end, c);
-        if (split == c) return c;
-        c = split;
+    while (tiedCursor_ < n_) {
+        const int cell = cellAt_[static_cast<size_t>(tiedCursor_)];
+        if (cellSize_[static_cast<size_t>(cell)] > 1) return cell;
+        ++tiedCursor_;
     }
+    return -1;
 }
 
-void dmi_CanonRanker::rankFully()
+void dmi_CanonRanker::singleOut(int cell)
 {
-    int c = start();
-    for (;;) {
-        c = refineAndSplit(c);
-        if (c == n_) break;
-        int begin = 0, end = 0;
-        firstTiedCell(begin, end);
-        c = individualize(begin, begin, c);
+    // The first member in pointer order is the one of highest pool position.
+    const size_t c = static_cast<size_t>(cell);
+    const int first = cellFirst_[c], size = cellSize_[c];
+    int at = first;
+    for (int i = first + 1; i < first + size; ++i)
+        if (elem_[static_cast<size_t>(i)] > elem_[static_cast<size_t>(at)]) at = i;
+    singleOut(cell, elem_[static_cast<size_t>(at)]);
+}
+
+void dmi_CanonRanker::singleOut(int cell, int chosen)
+{
+    const size_t c = static_cast<size_t>(cell);
+    const int first = cellFirst_[c], size = cellSize_[c], start = cellStart_[c];
+    logSplit(cell);
+    const int at = pos_[static_cast<size_t>(chosen)];
+    const int other = elem_[static_cast<size_t>(first)];
+    elem_[static_cast<size_t>(at)] = other;
+    pos_[static_cast<size_t>(other)] = at;
+    elem_[static_cast<size_t>(first)] = chosen;
+    pos_[static_cast<size_t>(chosen)] = first;
+    const size_t id = static_cast<size_t>(cells_++);
+    parentOf_[id] = cell;
+    cellFirst_[id] = first;
+    cellSize_[id] = 1;
+    cellStart_[id] = start;
+    cellOf_[static_cast<size_t>(chosen)] = static_cast<int>(id);
+    cellAt_[static_cast<size_t>(start)] = static_cast<int>(id);
+    cellFirst_[c] = first + 1;
+    cellSize_[c] = size - 1;
+    cellStart_[c] = start + 1;
+    cellAt_[static_cast<size_t>(start) + 1] = cell;
+    moved_.push_back(chosen);
+    if (!extAll_) extMoved_.push_back(chosen);
+    // The values of the last round are still those against the partition it
+    // started from.
+    lastSplit_.push_back(start);
+    lastSplit_.push_back(size);
+}
+
+
+void dmi_CanonRanker::logSplit(int cell)
+{
+    if (!logging_) return;
+    const size_t c = static_cast<size_t>(cell);
+    splitLog_.push_back(cell);
+    splitLog_.push_back(cellFirst_[c]);
+    splitLog_.push_back(cellSize_[c]);
+    splitLog_.push_back(cellStart_[c]);
+}
+
+void dmi_CanonRanker::beginTry()
+{
+    logging_ = true;
+    splitLog_.clear();
+    keyLog_.clear();
+    tryCells_ = cells_;
+    tryPendingCount_ = pendingCount_;
+}
+
+void dmi_CanonRanker::undoTry()
+{
+    // Runs and starts of the split classes as they were, newest split first; then
+    // the members of the classes made since back to their parents, newest first
+    // (each class's run, as made, holds the runs of the classes made from it).
+    for (size_t i = splitLog_.size(); i >= 4; i -= 4) {
+        const size_t c = static_cast<size_t>(splitLog_[i - 4]);
+        cellFirst_[c] = splitLog_[i - 3];
+        cellSize_[c] = splitLog_[i - 2];
+        cellStart_[c] = splitLog_[i - 1];
     }
+    for (int id = cells_ - 1; id >= tryCells_; --id) {
+        const size_t cid = static_cast<size_t>(id);
+        const int parent = parentOf_[cid];
+        for (int i = cellFirst_[cid]; i < cellFirst_[cid] + cellSize_[cid]; ++i)
+            cellOf_[static_cast<size_t>(elem_[static_cast<size_t>(i)])] = parent;
+    }
+    cells_ = tryCells_;
+    for (size_t i = 0; i < splitLog_.size(); i += 4)
+        cellAt_[static_cast<size_t>(cellStart_[static_cast<size_t>(splitLog_[i])])] = splitLog_[i];
+    for (size_t i = keyLog_.size(); i >= 3; i -= 3) {
+        const size_t k = static_cast<size_t>(keyLog_[i - 3]);
+        stereoKeys_[k] = keyLog_[i - 2];
+        pendingKey_[k] = static_cast<unsigned char>(keyLog_[i - 1]);
+    }
+    pendingCount_ = tryPendingCount_;
+    moved_.clear();
+    extMoved_.clear();
+    logging_ = false;
+}
+
+int dmi_CanonRanker::splitByLocalTries(int cell)
+{
+    // Each member is singled out and the partition refined from the live classes,
+    // then the changes are undone. When every try leaves ties and the same class
+    // starts, dense ranks agree between the tries wherever classes start, so the
+    // refined partitions' records differ only inside the classes some try split
+    // and in the values of their neighbours and of the marked atoms whose keys
+    // changed; comparing those, in pointer order, compares the whole partitions.
+    // Answers -1 when that does not hold (the tries are then made on the written
+    // partition), else the number of classes after the split.
+    if (!moved_.empty() || !extMoved_.empty() || extAll_ || lastRound_ != 2 || !lastSplit_.empty()) return -1;
+    const size_t c = static_cast<size_t>(cell);
+    const int k = cellSize_[c];
+    // Members in pointer order: descending pool position.
+    tryMembers_.assign(elem_.begin() + cellFirst_[c], elem_.begin() + cellFirst_[c] + k);
+    std::sort(tryMembers_.begin(), tryMembers_.end(), [](int a, int b) { return a > b; });
+    const bool pending = stereoPending_;
+    const int savedCursor = tiedCursor_;
+    const int base = cells_;
+    // First pass: the new class starts and the base classes split by each try.
+    std::vector<int>& firstStarts = tryStarts_;
+    std::vector<int>& ranges = tryRanges_;  // base classes split by any try
+    ranges.clear();
+    tryKeyed_.clear();
+    bool local = true;
+    for (int t = 0; t < k && local; ++t) {
+        beginTry();
+        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
+        refineLive();
+        // A try that splits much of the molecule is as cheap on the written-out
+        // partition, and one that leaves no tie cannot be compared here.
+        if (cells_ == n_ || 4 * (cells_ - base) > n_) local = false;
+        // Starts now, less the starts the split base classes had.
+        newStarts_.clear();
+        tryOutside_.clear();
+        for (int id = base; id < cells_; ++id) newStarts_.push_back(cellStart_[static_cast<size_t>(id)]);
+        for (size_t i = 0; i < splitLog_.size(); i += 4) {
+            const int id = splitLog_[i];
+            if (id >= base) continue;
+            newStarts_.push_back(cellStart_[static_cast<size_t>(id)]);
+            tryOutside_.push_back(splitLog_[i + 3]);
+            ranges.push_back(id);
+        }
+        std::sort(newStarts_.begin(), newStarts_.end());
+        newStarts_.erase(std::unique(newStarts_.begin(), newStarts_.end()), newStarts_.end());
+        std::sort(tryOutside_.begin(), tryOutside_.end());
+        newStarts_.erase(std::remove_if(newStarts_.begin(), newStarts_.end(),
+                                        [&](int at) { return std::binary_search(tryOutside_.begin(), tryOutside_.end(), at); }),
+                         newStarts_.end());
+        if (t == 0)
+            firstStarts = newStarts_;
+        else if (newStarts_ != firstStarts)
+            local = false;
+        for (size_t i = 0; i < keyLog_.size(); i += 3) tryKeyed_.push_back(keyLog_[i]);
+        undoTry();
+    }
+    tiedCursor_ = savedCursor;
+    stereoPending_ = pending;
+    lastRound_ = 2;
+    lastSplit_.clear();
+    if (!local) return -1;
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    std::sort(ranges.begin(), ranges.end(), [this](int a, int b) {
+        return cellStart_[static_cast<size_t>(a)] < cellStart_[static_cast<size_t>(b)];
+    });
+    // Records of the split classes (by position) and their neighbours, the same in
+    // every try.
+    if (inSlots_.size() != static_cast<size_t>(n_)) inSlots_.assign(static_cast<size_t>(n_), 0);
+    tryOutside_.clear();
+    tryInside_.clear();
+    for (int id : ranges) {
+        const size_t cid = static_cast<size_t>(id);
+        for (int i = cellFirst_[cid]; i < cellFirst_[cid] + cellSize_[cid]; ++i) {
+            const int x = elem_[static_cast<size_t>(i)];
+            inSlots_[static_cast<size_t>(x)] = 1;
+            tryInside_.push_back(x);
+        }
+    }
+    for (int x : tryInside_)
+        for (int e = adjStart_[static_cast<size_t>(x)]; e < adjStart_[static_cast<size_t>(x) + 1]; ++e) {
+            const int y = adjNbr_[static_cast<size_t>(e)];
+            if (inSlots_[static_cast<size_t>(y)]) continue;
+            inSlots_[static_cast<size_t>(y)] = 1;
+            tryOutside_.push_back(y);
+        }
+    // And the marked atoms whose keys a try looked at again.
+    for (int x : tryKeyed_) {
+        if (inSlots_[static_cast<size_t>(x)]) continue;
+        inSlots_[static_cast<size_t>(x)] = 1;
+        tryOutside_.push_back(x);
+    }
+    for (int x : tryInside_) inSlots_[static_cast<size_t>(x)] = 0;
+    for (int x : tryOutside_) inSlots_[static_cast<size_t>(x)] = 0;
+    // Order of the compared places: a split class's positions, or an outside
+    // record by (class start, descending pool position).
+    trySlots_.clear();
+    for (int id : ranges) {
+        const size_t cid = static_cast<size_t>(id);
+        for (int i = 0; i < cellSize_[cid]; ++i) trySlots_.push_back({cellStart_[cid] + i, INT_MIN, id});
+    }
+    for (int x : tryOutside_) trySlots_.push_back({startOf(x), -x, -1 - x});
+    std::sort(trySlots_.begin(), trySlots_.end(), [](const Slot& a, const Slot& b) {
+        return a.at != b.at ? a.at < b.at : a.sub < b.sub;
+    });
+    // Second pass: the values at those places in each try.
+    if (signatures_.size() < static_cast<size_t>(k)) signatures_.resize(static_cast<size_t>(k));
+    std::vector<int>& key = keyBuf_;
+    for (int t = 0; t < k; ++t) {
+        beginTry();
+        singleOut(cell, tryMembers_[static_cast<size_t>(t)]);
+        refineLive();
+        // The records at each position of the split classes.
+        std::vector<int>& at = tryRecordAt_;
+        at.clear();
+        for (int id : ranges) {
+            // The run of the base class: as first logged, or unchanged.
+            int first = cellFirst_[static_cast<size_t>(id)], size = cellSize_[static_cast<size_t>(id)];
+            for (size_t i = 0; i < splitLog_.size(); i += 4)
+                if (splitLog_[i] == id) {
+                    first = splitLog_[i + 1];
+                    size = splitLog_[i + 2];
+                    break;
+                }
+            const size_t from = at.size();
+            at.insert(at.end(), elem_.begin() + first, elem_.begin() + first + size);
+            std::sort(at.begin() + static_cast<std::ptrdiff_t>(from), at.end(), [this](int a, int b) {
+                return startOf(a) != startOf(b) ? startOf(a) < startOf(b) : a > b;
+            });
+        }
+        std::vector<int>& sig = signatures_[static_cast<size_t>(t)];
+        sig.clear();
+        size_t next = 0;
+        for (const Slot& slot : trySlots_) {
+            const int x = slot.record >= 0 ? at[next++] : -1 - slot.record;
+            const int degree = adjStart_[static_cast<size_t>(x) + 1] - adjStart_[static_cast<size_t>(x)];
+            extendedKey(x, key.data());
+            sig.insert(sig.end(), key.begin(), key.begin() + 1 + 2 * degree);
+        }
+        undoTry();
+    }
+    tiedCursor_ = savedCursor;
+    stereoPending_ = pending;
+    lastRound_ = 2;
+    lastSplit_.clear();
+    splitBudget_ -= k;
+    if (!sortSignatures(k)) return cells_;
+    // The groups in signature order become classes, the first largest keeping
+    // the class.
+    partEnd_.clear();
+    partMembers_.clear();
+    for (int i = 0; i < k; ++i) {
+        const int t = sorted_[static_cast<size_t>(i)];
+        if (i > 0 && signatures_[static_cast<size_t>(t)] != signatures_[static_cast<size_t>(sorted_[static_cast<size_t>(i) - 1])])
+            partEnd_.push_back(static_cast<int>(partMembers_.size()));
+        partMembers_.push_back(tryMembers_[static_cast<size_t>(t)]);
+    }
+    partEnd_.push_back(static_cast<int>(partMembers_.size()));
+    Split sp;
+    sp.cell = cell;
+    sp.partsBegin = 0;
+    sp.partsEnd = static_cast<int>(partEnd_.size());
+    sp.membersBegin = 0;
+    sp.implicitPart = -1;
+    sp.implicitSize = 0;
+    splits_.clear();
+    splits_.push_back(sp);
+    applySplits();
+    // Taken as the partition the next refinement starts from.
+    lastRound_ = 0;
+    lastSplit_.clear();
+    return cells_;
+}
+
+void dmi_CanonRanker::rankFully() { rankFrom(start(), false); }
+
+int dmi_CanonRanker::rankFrom(int c, bool stopAtPendingTie)
+{
+    stereoPending_ = false;
+    if (c == n_) return c;
+    // The classes stay live from one tie break to the next.
+    buildCells();
+    for (;;) {
+        refineLive();
+        if (cells_ == n_) break;
+        int cell = firstTiedClass();
+        const int k = cellSize_[static_cast<size_t>(cell)];
+        const int* members = elem_.data() + cellFirst_[static_cast<size_t>(cell)];
+        bool settled = !cyclic_ || k > splitBudget_ || trivialOrbitOf(members, k);
+        if (!settled && oneOrbit(cellOf_.data(), members, k)) {
+            splitBudget_ -= k;
+            settled = true;
+        }
+        if (!settled) {
+            const int c = cells_;
+            const int split = splitByLocalTries(cell);
+            if (split > c) continue;
+            if (split == c) settled = true;
+        }
+        if (!settled) {
+            // Try the members on the written-out partition.
+            const int c = cells_;
+            finishRefinement();
+            int begin = 0, end = 0;
+            firstTiedCell(begin, end);
+            const int split = splitByTries(begin, end, c);
+            buildCells();
+            if (split != c) continue;
+            cell = firstTiedClass();
+        }
+        if (stopAtPendingTie && stereoPending_) break;
+        singleOut(cell);
+    }
+    finishRefinement();
+    return cells_;
 }
 
 void dmi_CanonRanker::save(Snapshot& s) const
@@ -984,6 +1471,8 @@ int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hyd
     sc.kByNode.assign(static_cast<size_t>(frag->nodesSize()), -1);
     for (k = 0; k < n; ++k) sc.kByNode[static_cast<size_t>(atoms[static_cast<size_t>(k)]->index())] = k;
     ranker.setStereoKey(fragStereoKey, &sc);
+    for (k = 0; k < n; ++k)
+        if (markedStereo(atoms[static_cast<size_t>(k)])) ranker.markStereo(k);
     return n;
 }
 

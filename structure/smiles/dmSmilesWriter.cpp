@@ -420,21 +420,18 @@ void FragWriter::takeRanks()
 void FragWriter::rankWithSearch(int c, int depth)
 {
     dmi_CanonRanker& ranker = dmi_canonRanker();
-    for (;;) {
-        c = ranker.refineAndSplit(c);
-        if (c == n_) break;
+    // Ties that no marked stereo atom waits for are broken by the first member.
+    c = ranker.rankFrom(c, leaves_ < kMaxLeaves);
+    if (c != n_) {
         int begin = 0, end = 0;
         ranker.firstTiedCell(begin, end);
-        if (ranker.stereoPending() && leaves_ < kMaxLeaves) {
-            if (static_cast<int>(snapshots_.size()) <= depth) snapshots_.resize(static_cast<size_t>(depth) + 1);
-            ranker.save(snapshots_[static_cast<size_t>(depth)]);
-            for (int j = begin; j < end; ++j) {
-                if (j > begin) ranker.restore(snapshots_[static_cast<size_t>(depth)]);
-                rankWithSearch(ranker.individualize(begin, j, c), depth + 1);
-            }
-            return;
+        if (static_cast<int>(snapshots_.size()) <= depth) snapshots_.resize(static_cast<size_t>(depth) + 1);
+        ranker.save(snapshots_[static_cast<size_t>(depth)]);
+        for (int j = begin; j < end; ++j) {
+            if (j > begin) ranker.restore(snapshots_[static_cast<size_t>(depth)]);
+            rankWithSearch(ranker.individualize(begin, j, c), depth + 1);
         }
-        c = ranker.individualize(begin, begin, c);
+        return;
     }
     // A complete ranking: write it and keep the smallest text.
     ++leaves_;

@@ -85,17 +85,44 @@ swt::Mol configured(const InvarianceCase& c, unsigned config)
     return m;
 }
 
+void expectSameTextForEveryAtomOrder(const InvarianceCase& c, unsigned configs, int orders)
+{
+    for (unsigned config = 0; config < configs; ++config) {
+        SCOPED_TRACE(std::string(c.name) + " configuration " + std::to_string(config));
+        const swt::Mol m = configured(c, config);
+        const std::string reference = swt::smiles(m.build(0).get());
+        for (const std::string& text : swt::shuffledTexts(m, orders)) EXPECT_EQ(text, reference);
+    }
+}
+
 TEST(CanonicalInvariance, SameTextForEveryAtomOrder)
 {
-    for (const InvarianceCase& c : cases()) {
-        const unsigned configs = c.centres.empty() && c.doubles.empty() ? 1u : 6u;
-        for (unsigned config = 0; config < configs; ++config) {
-            SCOPED_TRACE(std::string(c.name) + " configuration " + std::to_string(config));
-            const swt::Mol m = configured(c, config);
-            const std::string reference = swt::smiles(m.build(0).get());
-            for (const std::string& text : swt::shuffledTexts(m, 10)) EXPECT_EQ(text, reference);
+    for (const InvarianceCase& c : cases())
+        expectSameTextForEveryAtomOrder(c, c.centres.empty() && c.doubles.empty() ? 1u : 6u, 10);
+}
+
+// Twelve cyclohexanes joined at their 1,4 positions, capped by methyls: every ring
+// holds a tie between its two sides, an orbit without marks and, with the 1,4
+// carbons marked, a tie the marks tell apart once a side is chosen.
+TEST(CanonicalInvariance, SameTextForEveryAtomOrderOfALongRingChain)
+{
+    const int rings = 12;
+    std::string atoms = "C", bonds;
+    std::vector<int> centres;
+    for (int r = 0; r < rings; ++r) {
+        const int a = 1 + 6 * r;
+        for (int j = 0; j < 6; ++j) {
+            atoms += " C";
+            bonds += " " + std::to_string(a + j) + "-" + std::to_string(a + (j + 1) % 6);
         }
+        bonds += " " + std::to_string(r == 0 ? 0 : a - 3) + "-" + std::to_string(a);
+        centres.push_back(a);
+        centres.push_back(a + 3);
     }
+    atoms += " C";
+    bonds += " " + std::to_string(6 * rings - 2) + "-" + std::to_string(6 * rings + 1);
+    expectSameTextForEveryAtomOrder({"ring chain", atoms.c_str(), bonds.c_str(), {}, {}}, 1u, 4);
+    expectSameTextForEveryAtomOrder({"marked ring chain", atoms.c_str(), bonds.c_str(), centres, {}}, 3u, 4);
 }
 
 TEST(CanonicalInvariance, StereoisomersStayApart)
