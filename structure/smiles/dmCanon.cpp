@@ -8,6 +8,7 @@
 
 #include "dmCanonRanker.h"
 #include "dmElemProps.h"
+#include "dmStereoKind.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/dx/dxMol.h"
@@ -84,11 +85,8 @@ FragStereoContext& stereoContext()
     return *c;
 }
 
-inline bool markedStereo(const db_Atom* a)
-{
-    const unsigned f = a->stereoFlags();
-    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
-}
+// A stereo atom written "@" with its configuration in the marks.
+inline bool markedStereo(const db_Atom* a) { return dmi_knownStereo(a); }
 
 // Rank of a neighbour: its record's rank, n + 1 for a hydrogen (or any unranked atom).
 inline int neighbourRank(const FragStereoContext& c, const db_Atom* o)
@@ -226,7 +224,7 @@ int fragStereoKey(void* context, int k)
     db_Atom* x = (*c.atoms)[static_cast<size_t>(k)];
     const unsigned f = x->stereoFlags();
     if (!(f & db_StereoCenter)) return 0;
-    if (f & db_StereoUnknown) return dmi_CanonRanker::kStereoKeyUnknown;
+    if (!markedStereo(x)) return dmi_CanonRanker::kStereoKeyUnknown;
     const int key = markedStereoKey(c, x);
     return key == 0 ? dmi_CanonRanker::kStereoKeyUndefined : key;
 }

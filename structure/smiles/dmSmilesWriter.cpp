@@ -21,6 +21,7 @@
 
 #include "dmCanon.h"
 #include "dmCanonRanker.h"
+#include "dmStereoKind.h"
 #include "zym/db/db.h"
 #include "zym/dx/dxMol.h"
 #include "zym/dx/dxPeriodicTable.h"
@@ -47,11 +48,9 @@ constexpr int kMaxLeaves = 256;
 
 inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
 inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
-inline bool markedStereo(const db_Atom* a)
-{
-    const unsigned f = a->stereoFlags();
-    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
-}
+// A stereo atom written "@" with its configuration in the marks; any other stereo
+// atom is written "@?".
+inline bool markedStereo(const db_Atom* a) { return dmi_knownStereo(a); }
 inline int flipCode(int code)
 {
     switch (code) {
@@ -192,7 +191,7 @@ void appendAtomToken(std::string& out, db_Atom* atom)
     appendSymbol(out, symbol, aromatic);
     if (stereo & db_StereoCenter) {
         out.push_back('@');
-        if (stereo & db_StereoUnknown) out.push_back('?');
+        if (!markedStereo(atom)) out.push_back('?');
     }
     appendHydrogensAndCharge(out, z == 1 ? 0 : hydrogens, atom->charge());
     out.push_back(']');
@@ -627,12 +626,14 @@ void FragWriter::orderVertexBonds()
         for (int k = 0; k < nh; ++k) v.bonds[m++] = heavy[k];
         for (int k = 0; k < nl; ++k) v.bonds[m++] = light[k];
         // Ring closures forward, in their order: right after the bond the atom was
-        // reached through, or to the front at a component's first atom.
+        // reached through, or to the front at a component's first atom. A ring
+        // closure to a hydrogen atom (a bridging hydrogen) stays among the hydrogens
+        // at the end, where the reader counts every hydrogen neighbour.
         const int from = isStart_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
         db_Bond* ring[4];
         db_Bond* rest[4];
         int nr = 0, no = 0;
-        for (int k = from; k < v.count; ++k) {
+        for (int k = from; k < nh; ++k) {
             if (flags(v.bonds[k]) & kRing)
                 ring[nr++] = v.bonds[k];
             else
