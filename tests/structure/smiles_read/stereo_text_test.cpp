@@ -21,6 +21,24 @@ std::string dialect(const std::string& text) { return canonicalText(text, 0); }
 
 bool hasUnknownSense(const std::string& text) { return text.find("@?") != std::string::npos; }
 
+// The canonical text of a text read with the given hydrogens, "@" read as written
+// or not; "" when the text does not read.
+std::string canonicalWith(const std::string& text, unsigned char hydrogens, short useExplicit)
+{
+    srt::Read r = srt::read(text, static_cast<unsigned char>(hydrogens | dm_StereoNoBitch), 0, useExplicit);
+    if (!r.frag) return std::string();
+    ku_str out;
+    dm_generateCanonSmiles(r.frag.get(), out);
+    return out.std();
+}
+
+// A canonical text that reads back into itself (marks decide).
+void expectSettled(const std::string& text, unsigned char hydrogens)
+{
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(canonicalWith(text, hydrogens, 0), text);
+}
+
 TEST(SmilesStereoText, CisTransNextToACentreIsKept)
 {
     // The double bond's marks stand on the bond to the "@" centre; the carbon at
@@ -94,6 +112,96 @@ TEST(SmilesStereoText, DoubleBondWithMarksAtOneEndIsUnknown)
         EXPECT_EQ(standard(c.b), text);
         EXPECT_EQ(dialect(text), text);
     }
+}
+
+TEST(SmilesStereoText, AtomsThatCanHoldNoConfigurationAreOfUnknownSense)
+{
+    // "@" on an atom whose neighbours leave no configuration to say (a hydrogen, two
+    // neighbours, three with a double bond among them at an atom other than
+    // sulfur, five) and marks around it say nothing: it is written "@?", and the
+    // text reads back into itself. A sulfoxide and a sulfur ylide keep theirs.
+    struct Case {
+        const char* text;
+        unsigned char hydrogens;
+        const char* expected;  // null: not written out here
+        bool unknown;          // some atom is written "@?"
+    };
+    for (const Case& c : {Case{"F/[C@@H]F", dm_AddHNo, "F[C@?]F", true},
+                          Case{"C/[C@H]=C", dm_AddHAll, "C[C@?H]=C", true},
+                          Case{"C[C@](F)=O", dm_AddHAll, "C[C@?](=O)F", true},
+                          Case{"F[P@](Cl)(Br)(I)C", dm_AddHAll, "C[P@?](F)(Cl)(Br)I", true},
+                          Case{"F[H@](Cl)Br", dm_AddHNo, "F[H@?](Cl)Br", true},
+                          Case{"B[H@]1CC[C@]1(F)Cl", dm_AddHNo, nullptr, true},
+                          Case{"C[p@]12CC[C@H]3[C@@](CCC4=CC(=O)CC[C@]34C)[H1@@]CCC[C@@H]2O", dm_AddHNo, nullptr, true},
+                          Case{"C[S@@](=O)CCCl", dm_AddHAll, "C[S@](=O)\\CCCl", false},
+                          Case{"C[S@](C)=CC", dm_AddHAll, "CC=[S@](C)/C", false}}) {
+        SCOPED_TRACE(c.text);
+        const std::string text = canonicalWith(c.text, c.hydrogens, 1);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected);
+        }
+        EXPECT_EQ(hasUnknownSense(text), c.unknown) << text;
+        expectSettled(text, c.hydrogens);
+    }
+}
+
+TEST(SmilesStereoText, MarksAtADoubleBondEndCountOnlyOnItsSubstituents)
+{
+    // At the end of a stereo double bond only UP and DOWN on its substituents say
+    // something: a mark on the double bond itself is passed over, and "|n" or "|s"
+    // on a substituent leaves the sense unknown. The double bond in the eight-atom
+    // ring has both senses.
+    struct Case {
+        const char* text;
+        const char* same;  // another spelling of the molecule it reads into
+        bool known;
+    };
+    for (const Case& c : {Case{"F/C|s=C/F", "F/C=C/F", true}, Case{"F/C|n=C/F", "F\\C=C\\F", true},
+                          Case{"F|sC=C/F", "FC=CF", false}, Case{"F/C=C|nF", "FC=CF", false},
+                          Case{"c1/C|s=C/ccc2c(c1)oc1ccccc12", "c1/C=C/ccc2c(c1)oc1ccccc12", true},
+                          Case{"c1/C|s=C\\ccc2c(c1)oc1ccccc12", "c1/C=C\\ccc2c(c1)oc1ccccc12", true}}) {
+        SCOPED_TRACE(c.text);
+        const std::string text = standard(c.text);
+        EXPECT_EQ(standard(c.same), text);
+        EXPECT_EQ(hasUnknownSense(text), !c.known) << text;
+        expectSettled(text, dm_AddHAll);
+    }
+    EXPECT_NE(standard("c1/C=C/ccc2c(c1)oc1ccccc12"), standard("c1/C=C\\ccc2c(c1)oc1ccccc12"));
+}
+
+TEST(SmilesStereoText, OneCodeTwiceAtACentreLeavesItUnknown)
+{
+    // Marks that give a centre NORTH (or SOUTH) on two bonds contradict each other
+    // as much as two UP do; marks that give it each code once stand for "@".
+    for (const char* text : {"C|s[C@](|nF)(Cl)Br", "C|n[C@](|sF)(Cl)Br", "C\\[C@](/F)(Cl)Br"}) {
+        SCOPED_TRACE(text);
+        const std::string written = dialect(text);
+        EXPECT_EQ(written, "C[C@?](F)(Cl)Br");
+        expectSettled(written, dm_AddHAll);
+    }
+    EXPECT_EQ(dialect("C|n[C@](|nF)(Cl)Br"), standard("C[C@](F)(Cl)Br"));
+}
+
+TEST(SmilesStereoText, CentreClosingARingToABridgingHydrogen)
+{
+    // The hydrogen neighbour comes last at the centre for reader and writer alike,
+    // also when its bond closes a ring: one text for each configuration, read back
+    // into itself.
+    struct Case {
+        const char* a;
+        const char* b;
+    };
+    std::vector<std::string> texts;
+    for (const Case& c : {Case{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B"}, Case{"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B"},
+                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I"}}) {
+        SCOPED_TRACE(c.a);
+        const std::string text = canonicalWith(c.a, dm_AddHNo, 1);
+        EXPECT_EQ(canonicalWith(c.b, dm_AddHNo, 1), text);
+        EXPECT_FALSE(hasUnknownSense(text)) << text;
+        expectSettled(text, dm_AddHNo);
+        texts.push_back(text);
+    }
+    EXPECT_NE(texts[0], texts[1]);
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
