@@ -359,7 +359,10 @@ private:
     std::vector<int> rank_;                  // by node index; hydrogen counts INT_MAX
     std::vector<db_Atom*> byRank_;           // written atoms by rank - 1
     std::vector<db_Atom*> starts_;           // first atom of each component
-    std::vector<unsigned char> isStart_;     // by node index
+    // By node index: no bond the atom was reached through leads its neighbour order
+    // (the first atom of a component, or an atom reached from a hydrogen atom,
+    // whose bond goes to the end with the other hydrogens).
+    std::vector<unsigned char> noLeadBond_;
     std::vector<unsigned char> written_;     // by node index
     std::vector<unsigned char> bondFlags_;   // by edge index
     std::vector<unsigned char> savedDirs_;   // two per edge
@@ -502,7 +505,7 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     written_.assign(static_cast<size_t>(nodes), 0);
     bondFlags_.assign(static_cast<size_t>(frag_->edgesSize()), 0);
     resetDone();
-    isStart_.assign(static_cast<size_t>(nodes), 0);
+    noLeadBond_.assign(static_cast<size_t>(nodes), 0);
     starts_.clear();
 
     // First traversal, component by component in order of their first-ranked heavy
@@ -514,7 +517,7 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
             db_Atom* a = byRank_[static_cast<size_t>(r)];
             if (written(a) || isHydrogen(a) != (pass == 1)) continue;
             starts_.push_back(a);
-            isStart_[static_cast<size_t>(a->index())] = 1;
+            noLeadBond_[static_cast<size_t>(a->index())] = 1;
             firstTraversal(a, visit);
         }
 
@@ -596,7 +599,9 @@ void FragWriter::firstTraversal(db_Atom* start, int& visit)
             } else {
                 flags(best) |= kDone;
                 stack_.push(a);
-                a = db_oOtherAtomBond(best, a);
+                db_Atom* o = db_oOtherAtomBond(best, a);
+                if (isHydrogen(a)) noLeadBond_[static_cast<size_t>(o->index())] = 1;
+                a = o;
             }
         } else {
             if (stack_.empty()) break;
@@ -626,10 +631,11 @@ void FragWriter::orderVertexBonds()
         for (int k = 0; k < nh; ++k) v.bonds[m++] = heavy[k];
         for (int k = 0; k < nl; ++k) v.bonds[m++] = light[k];
         // Ring closures forward, in their order: right after the bond the atom was
-        // reached through, or to the front at a component's first atom. A ring
-        // closure to a hydrogen atom (a bridging hydrogen) stays among the hydrogens
-        // at the end, where the reader counts every hydrogen neighbour.
-        const int from = isStart_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
+        // reached through, or to the front at a component's first atom and at an
+        // atom reached from a hydrogen. A ring closure to a hydrogen atom (a
+        // bridging hydrogen) stays among the hydrogens at the end, where the reader
+        // counts every hydrogen neighbour.
+        const int from = noLeadBond_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
         db_Bond* ring[4];
         db_Bond* rest[4];
         int nr = 0, no = 0;

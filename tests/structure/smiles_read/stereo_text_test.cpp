@@ -182,18 +182,21 @@ TEST(SmilesStereoText, OneCodeTwiceAtACentreLeavesItUnknown)
     EXPECT_EQ(dialect("C|n[C@](|nF)(Cl)Br"), standard("C[C@](F)(Cl)Br"));
 }
 
-TEST(SmilesStereoText, CentreClosingARingToABridgingHydrogen)
+TEST(SmilesStereoText, CentreBesideABridgingHydrogen)
 {
     // The hydrogen neighbour comes last at the centre for reader and writer alike,
-    // also when its bond closes a ring: one text for each configuration, read back
-    // into itself.
+    // also when its bond closes a ring or the centre is reached from it (its ring
+    // closures then come first): one text for each configuration, read back into
+    // itself.
     struct Case {
         const char* a;
         const char* b;
     };
     std::vector<std::string> texts;
     for (const Case& c : {Case{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B"}, Case{"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B"},
-                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I"}}) {
+                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I"},
+                          Case{"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B"},
+                          Case{"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B"}}) {
         SCOPED_TRACE(c.a);
         const std::string text = canonicalWith(c.a, dm_AddHNo, 1);
         EXPECT_EQ(canonicalWith(c.b, dm_AddHNo, 1), text);
@@ -202,6 +205,7 @@ TEST(SmilesStereoText, CentreClosingARingToABridgingHydrogen)
         texts.push_back(text);
     }
     EXPECT_NE(texts[0], texts[1]);
+    EXPECT_NE(texts[3], texts[4]);
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
