@@ -8,6 +8,21 @@ namespace {
 
 inline bool isStereoAtom(const db_Atom* a) { return (a->stereoFlags() & db_StereoCenter) != 0; }
 
+// A double bond (code 200) that makes x a double-bond end: to an atom that has a
+// heavy neighbour besides x. A double bond to a terminal atom (the oxygen of a
+// sulfoxide) leaves x a tetrahedral centre.
+bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
+{
+    if (b->code() != 200) return false;
+    const db_Atom* o = db_oOtherAtomBond(b, x);
+    if (!o) return false;
+    for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
+        const db_Atom* p = db_oOtherAtomBond(c, o);
+        if (p && p != x && !du_tAtomIsHydrogen(p)) return true;
+    }
+    return false;
+}
+
 // The double bond x would be a stereo end of, judged at x alone: x is no hydrogen,
 // has two or three neighbours and exactly one double bond to an atom with another
 // heavy neighbour.
@@ -19,7 +34,7 @@ db_Bond* endShape(const db_Atom* x)
     for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
         if (!db_oOtherAtomBond(b, x)) continue;
         ++neighbours;
-        if (dmi_isDoubleBondToEnd(b, x)) {
+        if (isDoubleBondToEnd(b, x)) {
             found = b;
             ++doubles;
         }
@@ -28,18 +43,6 @@ db_Bond* endShape(const db_Atom* x)
 }
 
 }  // namespace
-
-bool dmi_isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
-{
-    if (b->code() != 200) return false;
-    const db_Atom* o = db_oOtherAtomBond(b, x);
-    if (!o) return false;
-    for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
-        const db_Atom* p = db_oOtherAtomBond(c, o);
-        if (p && p != x && !du_tAtomIsHydrogen(p)) return true;
-    }
-    return false;
-}
 
 db_Bond* dmi_stereoDoubleBond(const db_Atom* x)
 {

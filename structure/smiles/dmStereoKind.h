@@ -19,11 +19,6 @@
 
 enum dmi_StereoKind { dmi_StereoNone = 0, dmi_StereoTetrahedral, dmi_StereoDoubleBondEnd };
 
-// A double bond (code 200) that makes x a double-bond end: to an atom that has a
-// heavy neighbour besides x. A double bond to a terminal atom (the oxygen of a
-// sulfoxide) leaves x a tetrahedral centre.
-bool dmi_isDoubleBondToEnd(const db_Bond* b, const db_Atom* x);
-
 // The kind of configuration the stereo atom x can hold, from the molecule around
 // it: a double-bond end needs the other end to be a stereo atom that is an end of
 // the same bond. Stereo flags other than bit 3 of the other end are not looked at.
