@@ -359,10 +359,7 @@ private:
     std::vector<int> rank_;                  // by node index; hydrogen counts INT_MAX
     std::vector<db_Atom*> byRank_;           // written atoms by rank - 1
     std::vector<db_Atom*> starts_;           // first atom of each component
-    // By node index: no bond the atom was reached through leads its neighbour order
-    // (the first atom of a component, or an atom reached from a hydrogen atom,
-    // whose bond goes to the end with the other hydrogens).
-    std::vector<unsigned char> noLeadBond_;
+    std::vector<db_Bond*> reachedBy_;        // by node index; null for a first atom
     std::vector<unsigned char> written_;     // by node index
     std::vector<unsigned char> bondFlags_;   // by edge index
     std::vector<unsigned char> savedDirs_;   // two per edge
@@ -505,7 +502,7 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     written_.assign(static_cast<size_t>(nodes), 0);
     bondFlags_.assign(static_cast<size_t>(frag_->edgesSize()), 0);
     resetDone();
-    noLeadBond_.assign(static_cast<size_t>(nodes), 0);
+    reachedBy_.assign(static_cast<size_t>(nodes), nullptr);
     starts_.clear();
 
     // First traversal, component by component in order of their first-ranked heavy
@@ -517,7 +514,6 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
             db_Atom* a = byRank_[static_cast<size_t>(r)];
             if (written(a) || isHydrogen(a) != (pass == 1)) continue;
             starts_.push_back(a);
-            noLeadBond_[static_cast<size_t>(a->index())] = 1;
             firstTraversal(a, visit);
         }
 
@@ -599,9 +595,8 @@ void FragWriter::firstTraversal(db_Atom* start, int& visit)
             } else {
                 flags(best) |= kDone;
                 stack_.push(a);
-                db_Atom* o = db_oOtherAtomBond(best, a);
-                if (isHydrogen(a)) noLeadBond_[static_cast<size_t>(o->index())] = 1;
-                a = o;
+                a = db_oOtherAtomBond(best, a);
+                reachedBy_[static_cast<size_t>(a->index())] = best;
             }
         } else {
             if (stack_.empty()) break;
@@ -616,11 +611,20 @@ void FragWriter::orderVertexBonds()
     for (int i = 0; i < nodes; ++i) {
         dm_Vertex& v = vertices_.at(i);
         if (v.count == 0) continue;
-        // Bonds to hydrogens to the end, in their order.
+        // Bonds to hydrogens to the end, in their order, as the reader counts a
+        // centre's neighbours: the atom before first, then the hydrogens of its
+        // token, then the atoms after. So a bond the atom was reached through from a
+        // hydrogen atom (a bridging hydrogen) comes first among them.
+        db_Bond* lead = reachedBy_[static_cast<size_t>(v.atom->index())];
+        if (lead && !v.hasBond(lead)) lead = nullptr;
+        db_Atom* leadAtom = lead ? db_oOtherAtomBond(lead, v.atom) : nullptr;
+        const bool leadLight = leadAtom && isHydrogen(leadAtom);
         db_Bond* heavy[4];
         db_Bond* light[4];
         int nh = 0, nl = 0;
+        if (leadLight) light[nl++] = lead;
         for (int k = 0; k < v.count; ++k) {
+            if (v.bonds[k] == lead && leadLight) continue;
             db_Atom* o = db_oOtherAtomBond(v.bonds[k], v.atom);
             if (o && isHydrogen(o))
                 light[nl++] = v.bonds[k];
@@ -633,9 +637,8 @@ void FragWriter::orderVertexBonds()
         // Ring closures forward, in their order: right after the bond the atom was
         // reached through, or to the front at a component's first atom and at an
         // atom reached from a hydrogen. A ring closure to a hydrogen atom (a
-        // bridging hydrogen) stays among the hydrogens at the end, where the reader
-        // counts every hydrogen neighbour.
-        const int from = noLeadBond_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
+        // bridging hydrogen) stays among the hydrogens at the end.
+        const int from = lead && !leadLight ? 1 : 0;
         db_Bond* ring[4];
         db_Bond* rest[4];
         int nr = 0, no = 0;

@@ -184,28 +184,33 @@ TEST(SmilesStereoText, OneCodeTwiceAtACentreLeavesItUnknown)
 
 TEST(SmilesStereoText, CentreBesideABridgingHydrogen)
 {
-    // The hydrogen neighbour comes last at the centre for reader and writer alike,
-    // also when its bond closes a ring or the centre is reached from it (its ring
-    // closures then come first): one text for each configuration, read back into
-    // itself.
+    // The hydrogen neighbours come last at the centre for reader and writer alike,
+    // the atom before first among them, also when a bond to a hydrogen closes a
+    // ring or the centre is reached from a hydrogen (its ring closures then come
+    // first): one text for each configuration, read back into itself.
     struct Case {
         const char* a;
-        const char* b;
+        const char* b;  // the same molecule spelt otherwise
+        unsigned char hydrogens;
     };
     std::vector<std::string> texts;
-    for (const Case& c : {Case{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B"}, Case{"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B"},
-                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I"},
-                          Case{"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B"},
-                          Case{"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B"}}) {
+    for (const Case& c : {Case{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B", dm_AddHNo},
+                          Case{"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B", dm_AddHNo},
+                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I", dm_AddHNo},
+                          Case{"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B", dm_AddHNo},
+                          Case{"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B", dm_AddHNo},
+                          Case{"F[C@@H]([H]B)/C=C/C", "B[H][C@H](F)/C=C/C", dm_AddHExplicit},
+                          Case{"F[C@H]([H]B)/C=C/C", "B[H][C@@H](F)/C=C/C", dm_AddHExplicit}}) {
         SCOPED_TRACE(c.a);
-        const std::string text = canonicalWith(c.a, dm_AddHNo, 1);
-        EXPECT_EQ(canonicalWith(c.b, dm_AddHNo, 1), text);
+        const std::string text = canonicalWith(c.a, c.hydrogens, 1);
+        EXPECT_EQ(canonicalWith(c.b, c.hydrogens, 1), text);
         EXPECT_FALSE(hasUnknownSense(text)) << text;
-        expectSettled(text, dm_AddHNo);
+        expectSettled(text, c.hydrogens);
         texts.push_back(text);
     }
     EXPECT_NE(texts[0], texts[1]);
     EXPECT_NE(texts[3], texts[4]);
+    EXPECT_NE(texts[5], texts[6]);
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
