@@ -17,6 +17,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dmCanon.h"
@@ -342,7 +343,7 @@ private:
     void firstTraversal(db_Atom* start, int& visit);
     void orderVertexBonds();
     void canonicaliseDoubleBonds();
-    void canonicaliseCentre(dm_Vertex& v);
+    int canonicaliseCentre(dm_Vertex& v);
     void secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count);
     void saveDirections();
     void restoreDirections();
@@ -519,19 +520,15 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
 
     orderVertexBonds();
     canonicaliseDoubleBonds();
-    bool anyMarks = false;
     for (int i = 0; i < nodes; ++i) {
         dm_Vertex& v = vertices_.at(i);
-        if (v.count >= 3) canonicaliseCentre(v);
         if (v.count == 1 || v.count == 2) {
             flags(v.bonds[0]) |= kWriteMarks;
-            anyMarks = true;
         } else if (v.count >= 3) {
-            flags(v.bonds[2]) |= kWriteMarks;
-            anyMarks = true;
+            const int marked = canonicaliseCentre(v);
+            if (marked >= 0) flags(v.bonds[marked]) |= kWriteMarks;
         }
     }
-    (void)anyMarks;
 
     // Second traversal: the text.
     written_.assign(static_cast<size_t>(nodes), 0);
@@ -698,8 +695,15 @@ void FragWriter::canonicaliseDoubleBonds()
 // NORTH, keeping the handedness: every swap or flip is paired with another. A
 // centre with three coded bonds whose codes are three different ones of SOUTH,
 // NORTH, UP, DOWN has the missing code on its fourth, implicit neighbour; the
-// exchanges then include that neighbour.
-void FragWriter::canonicaliseCentre(dm_Vertex& v)
+// exchanges then include that neighbour. Answers the position of the bond to be
+// written with marks: the third, whose code the reader cannot complete, and the
+// reader completes the others with the first of SOUTH, NORTH, UP, DOWN still free
+// in neighbour order. When the third bond is not written (a hydrogen its atom's
+// token counts) the marks go on the last written bond before it, which then takes
+// the code the reader cannot complete: SOUTH, NORTH, UP, DOWN in neighbour order,
+// or with that bond's code and the next one's exchanged for the other handedness.
+// -1 when no bond at the centre is written.
+int FragWriter::canonicaliseCentre(dm_Vertex& v)
 {
     db_Atom* x = v.atom;
     const int count = v.count;
@@ -745,7 +749,22 @@ void FragWriter::canonicaliseCentre(dm_Vertex& v)
         parity ^= 1;
     }
     if (parity) swapOrFlip(2, 3);
+    int marked = 2;
+    if (slots == 4) {
+        auto writtenBond = [&](int i) {
+            db_Atom* o = db_oOtherAtomBond(v.bonds[i], x);
+            return !(o && dmi_hydrogenIsCount(o));
+        };
+        while (marked >= 0 && !writtenBond(marked)) --marked;
+        if (marked >= 0 && marked < 2) {
+            const bool odd = code[2] == db_DirDown;
+            int sequence[4] = {db_DirSouth, db_DirNorth, db_DirUp, db_DirDown};
+            if (odd) std::swap(sequence[marked], sequence[marked + 1]);
+            for (int i = 0; i < 4; ++i) code[i] = sequence[i];
+        }
+    }
     for (int i = 0; i < count; ++i) db_rBondAtomDirection(v.bonds[i], x, code[i]);
+    return marked;
 }
 
 void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count)

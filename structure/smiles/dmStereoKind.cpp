@@ -2,6 +2,7 @@
 // and the ranking's stereo keys.
 #include "dmStereoKind.h"
 
+#include "dmCanonRanker.h"
 #include "zym/du/du.h"
 
 namespace {
@@ -23,9 +24,21 @@ bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
     return false;
 }
 
+// Hydrogens that x's token counts: two of them are one neighbour twice over, and
+// leave no configuration to say.
+int countedHydrogens(const db_Atom* x)
+{
+    int n = 0;
+    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
+        const db_Atom* o = db_oOtherAtomBond(b, x);
+        if (o && dmi_hydrogenIsCount(o)) ++n;
+    }
+    return n;
+}
+
 // The double bond x would be a stereo end of, judged at x alone: x is no hydrogen,
-// has two or three neighbours and exactly one double bond to an atom with another
-// heavy neighbour.
+// has two or three neighbours (not two counted hydrogens) and exactly one double
+// bond to an atom with another heavy neighbour.
 db_Bond* endShape(const db_Atom* x)
 {
     if (du_tAtomIsHydrogen(x)) return nullptr;
@@ -39,7 +52,8 @@ db_Bond* endShape(const db_Atom* x)
             ++doubles;
         }
     }
-    return (neighbours == 2 || neighbours == 3) && doubles == 1 ? found : nullptr;
+    if (!(neighbours == 2 || neighbours == 3) || doubles != 1 || countedHydrogens(x) >= 2) return nullptr;
+    return found;
 }
 
 }  // namespace
@@ -63,7 +77,7 @@ dmi_StereoKind dmi_stereoKind(const db_Atom* x)
         ++neighbours;
         if (b->code() == 200 || b->code() == 201) doubleBond = true;
     }
-    if (neighbours < 3 || neighbours > 4) return dmi_StereoNone;
+    if (neighbours < 3 || neighbours > 4 || countedHydrogens(x) >= 2) return dmi_StereoNone;
     // Three neighbours leave room for a fourth, implicit one (a lone pair or a
     // hydrogen not made an atom); with a double bond among them only sulfur has it.
     if (neighbours == 3 && doubleBond && !(x->elem() && x->elem()->type() == db_ElemS)) return dmi_StereoNone;

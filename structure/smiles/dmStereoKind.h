@@ -8,9 +8,9 @@
 // DOWN, the double bond itself without a code, the other end an end of the same
 // kind). Any other atom marked as a stereo atom (a hydrogen, an atom with fewer than
 // three neighbours and no such double bond, more than four neighbours, three
-// neighbours one of them double-bonded when the atom is not sulfur) has codes that
-// mean nothing: the reader reads it as of unknown sense, and the writer writes it
-// so. One rule on both sides makes every text the writer writes read back into
+// neighbours one of them double-bonded when the atom is not sulfur, two hydrogens
+// that its token counts) has codes that mean nothing: the reader reads it as of
+// unknown sense, and the writer writes it so. One rule on both sides makes every text the writer writes read back into
 // itself.
 #ifndef ZYM_STRUCTURE_DMSTEREOKIND_H
 #define ZYM_STRUCTURE_DMSTEREOKIND_H

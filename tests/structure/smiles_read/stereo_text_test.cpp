@@ -118,8 +118,9 @@ TEST(SmilesStereoText, AtomsThatCanHoldNoConfigurationAreOfUnknownSense)
 {
     // "@" on an atom whose neighbours leave no configuration to say (a hydrogen, two
     // neighbours, three with a double bond among them at an atom other than
-    // sulfur, five) and marks around it say nothing: it is written "@?", and the
-    // text reads back into itself. A sulfoxide and a sulfur ylide keep theirs.
+    // sulfur, five, two hydrogens of its own) and marks around it say nothing: it
+    // is written "@?", and the text reads back into itself. A sulfoxide and a
+    // sulfur ylide keep theirs.
     struct Case {
         const char* text;
         unsigned char hydrogens;
@@ -131,6 +132,8 @@ TEST(SmilesStereoText, AtomsThatCanHoldNoConfigurationAreOfUnknownSense)
                           Case{"C[C@](F)=O", dm_AddHAll, "C[C@?](=O)F", true},
                           Case{"F[P@](Cl)(Br)(I)C", dm_AddHAll, "C[P@?](F)(Cl)(Br)I", true},
                           Case{"F[H@](Cl)Br", dm_AddHNo, "F[H@?](Cl)Br", true},
+                          Case{"F[C@H2]Cl", dm_AddHAll, "F[C@?H2]Cl", true},
+                          Case{"C/C=[C@H2]", dm_AddHAll, "CC=[C@?H2]", true},
                           Case{"B[H@]1CC[C@]1(F)Cl", dm_AddHNo, nullptr, true},
                           Case{"C[p@]12CC[C@H]3[C@@](CCC4=CC(=O)CC[C@]34C)[H1@@]CCC[C@@H]2O", dm_AddHNo, nullptr, true},
                           Case{"C[S@@](=O)CCCl", dm_AddHAll, "C[S@](=O)\\CCCl", false},
@@ -211,6 +214,30 @@ TEST(SmilesStereoText, CentreBesideABridgingHydrogen)
     EXPECT_NE(texts[0], texts[1]);
     EXPECT_NE(texts[3], texts[4]);
     EXPECT_NE(texts[5], texts[6]);
+}
+
+TEST(SmilesStereoText, CentreWithItsHydrogenThird)
+{
+    // A centre of three neighbours, one of them its own hydrogen, next to another
+    // centre: the hydrogen would carry the centre's marks but is not written, so
+    // they go on a bond that is. All four diastereomers keep apart, each spelling
+    // gives one text, and the text reads back into itself.
+    struct Case {
+        const char* a;
+        const char* b;  // the same molecule spelt otherwise
+    };
+    std::vector<std::string> texts;
+    for (const Case& c : {Case{"C[C@H](F)[N@H]Cl", "Cl[N@@H][C@@H](F)C"}, Case{"C[C@H](F)[N@@H]Cl", "F[C@@H](C)[N@@H]Cl"},
+                          Case{"C[C@@H](F)[N@H]Cl", "[N@@H](Cl)[C@H](F)C"}, Case{"C[C@@H](F)[N@@H]Cl", "Cl[N@H][C@H](F)C"}}) {
+        SCOPED_TRACE(c.a);
+        const std::string text = standard(c.a);
+        EXPECT_EQ(standard(c.b), text);
+        EXPECT_FALSE(hasUnknownSense(text)) << text;
+        expectSettled(text, dm_AddHAll);
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]);
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
