@@ -193,20 +193,13 @@ int tetrahedralKey(const FragStereoContext& c, db_Atom* x)
     return 1 + (inversions & 1);
 }
 
+// The key of a marked stereo atom: the sense of its double bond when it is the end
+// of a stereo double bond whose other end is marked too, else its handedness.
 int markedStereoKey(const FragStereoContext& c, db_Atom* x)
 {
-    const db_Bond* dbl = nullptr;
-    int doubles = 0;
-    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
-        if (b->code() / 100 != 2) continue;
-        db_Atom* o = db_oOtherAtomBond(b, x);
-        if (o && c.kByNode[static_cast<size_t>(o->index())] >= 0 && markedStereo(o)) {
-            dbl = b;
-            ++doubles;
-        }
-    }
-    if (doubles == 1) {
-        db_Atom* y = db_oOtherAtomBond(dbl, x);
+    const db_Bond* dbl = dmi_stereoDoubleBond(x);
+    db_Atom* y = dbl ? db_oOtherAtomBond(dbl, x) : nullptr;
+    if (y && c.kByNode[static_cast<size_t>(y->index())] >= 0 && markedStereo(y)) {
         const int sx = doubleBondSide(c, x, dbl);
         const int sy = doubleBondSide(c, y, dbl);
         if (sx == -1 || sy == -1) return -1;

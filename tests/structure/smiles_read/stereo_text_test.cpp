@@ -240,6 +240,29 @@ TEST(SmilesStereoText, CentreWithItsHydrogenThird)
         for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]);
 }
 
+TEST(SmilesStereoText, TetrahedralCentresJoinedByADoubleBond)
+{
+    // Two atoms of four neighbours each, one of them the double bond between them,
+    // are tetrahedral centres for the ranking as for the reader and the writer, not
+    // the ends of a stereo double bond: each molecule one text, read back into
+    // itself, written the same from the text turned round.
+    struct Case {
+        const char* a;
+        const char* b;  // the same molecule spelt otherwise
+    };
+    std::vector<std::string> texts;
+    for (const Case& c : {Case{"C[C@](F)(Cl)=[C@](F)(Cl)C", "C[C@](Cl)(F)=[C@](Cl)(F)C"},
+                          Case{"C[C@](F)(Cl)=[C@@](F)(Cl)C", "C[C@@](Cl)(F)=[C@](Cl)(F)C"}}) {
+        SCOPED_TRACE(c.a);
+        const std::string text = canonicalWith(c.a, dm_AddHNo, 1);
+        EXPECT_EQ(canonicalWith(c.b, dm_AddHNo, 1), text);
+        EXPECT_FALSE(hasUnknownSense(text)) << text;
+        expectSettled(text, dm_AddHNo);
+        texts.push_back(text);
+    }
+    EXPECT_NE(texts[0], texts[1]);
+}
+
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
 // placed on other bonds or turned round, "@" and "@@" with reordered neighbours.
 struct Isomer {
