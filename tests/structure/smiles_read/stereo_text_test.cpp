@@ -185,82 +185,65 @@ TEST(SmilesStereoText, OneCodeTwiceAtACentreLeavesItUnknown)
     EXPECT_EQ(dialect("C|n[C@](|nF)(Cl)Br"), standard("C[C@](F)(Cl)Br"));
 }
 
+// Two spellings of one stereoisomer, read with the given hydrogens and "@" as
+// written.
+struct Spellings {
+    const char* a;
+    const char* b;
+    unsigned char hydrogens;
+};
+
+// One text for both spellings of each isomer, of known sense and read back into
+// itself; a text of its own for every isomer.
+void expectOneTextEach(const std::vector<Spellings>& isomers)
+{
+    std::vector<std::string> texts;
+    for (const Spellings& s : isomers) {
+        SCOPED_TRACE(s.a);
+        const std::string text = canonicalWith(s.a, s.hydrogens, 1);
+        EXPECT_EQ(canonicalWith(s.b, s.hydrogens, 1), text);
+        EXPECT_FALSE(hasUnknownSense(text)) << text;
+        expectSettled(text, s.hydrogens);
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_NE(texts[i], texts[j]) << isomers[i].a << " and " << isomers[j].a;
+}
+
 TEST(SmilesStereoText, CentreBesideABridgingHydrogen)
 {
     // The hydrogen neighbours come last at the centre for reader and writer alike,
     // the atom before first among them, also when a bond to a hydrogen closes a
     // ring or the centre is reached from a hydrogen (its ring closures then come
-    // first): one text for each configuration, read back into itself.
-    struct Case {
-        const char* a;
-        const char* b;  // the same molecule spelt otherwise
-        unsigned char hydrogens;
-    };
-    std::vector<std::string> texts;
-    for (const Case& c : {Case{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B", dm_AddHNo},
-                          Case{"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B", dm_AddHNo},
-                          Case{"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I", dm_AddHNo},
-                          Case{"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B", dm_AddHNo},
-                          Case{"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B", dm_AddHNo},
-                          Case{"F[C@@H]([H]B)/C=C/C", "B[H][C@H](F)/C=C/C", dm_AddHExplicit},
-                          Case{"F[C@H]([H]B)/C=C/C", "B[H][C@@H](F)/C=C/C", dm_AddHExplicit}}) {
-        SCOPED_TRACE(c.a);
-        const std::string text = canonicalWith(c.a, c.hydrogens, 1);
-        EXPECT_EQ(canonicalWith(c.b, c.hydrogens, 1), text);
-        EXPECT_FALSE(hasUnknownSense(text)) << text;
-        expectSettled(text, c.hydrogens);
-        texts.push_back(text);
-    }
-    EXPECT_NE(texts[0], texts[1]);
-    EXPECT_NE(texts[3], texts[4]);
-    EXPECT_NE(texts[5], texts[6]);
+    // first).
+    expectOneTextEach({{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B", dm_AddHNo},
+                       {"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B", dm_AddHNo},
+                       {"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I", dm_AddHNo},
+                       {"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B", dm_AddHNo},
+                       {"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B", dm_AddHNo},
+                       {"F[C@@H]([H]B)/C=C/C", "B[H][C@H](F)/C=C/C", dm_AddHExplicit},
+                       {"F[C@H]([H]B)/C=C/C", "B[H][C@@H](F)/C=C/C", dm_AddHExplicit}});
 }
 
 TEST(SmilesStereoText, CentreWithItsHydrogenThird)
 {
     // A centre of three neighbours, one of them its own hydrogen, next to another
     // centre: the hydrogen would carry the centre's marks but is not written, so
-    // they go on a bond that is. All four diastereomers keep apart, each spelling
-    // gives one text, and the text reads back into itself.
-    struct Case {
-        const char* a;
-        const char* b;  // the same molecule spelt otherwise
-    };
-    std::vector<std::string> texts;
-    for (const Case& c : {Case{"C[C@H](F)[N@H]Cl", "Cl[N@@H][C@@H](F)C"}, Case{"C[C@H](F)[N@@H]Cl", "F[C@@H](C)[N@@H]Cl"},
-                          Case{"C[C@@H](F)[N@H]Cl", "[N@@H](Cl)[C@H](F)C"}, Case{"C[C@@H](F)[N@@H]Cl", "Cl[N@H][C@H](F)C"}}) {
-        SCOPED_TRACE(c.a);
-        const std::string text = standard(c.a);
-        EXPECT_EQ(standard(c.b), text);
-        EXPECT_FALSE(hasUnknownSense(text)) << text;
-        expectSettled(text, dm_AddHAll);
-        texts.push_back(text);
-    }
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t j = i + 1; j < texts.size(); ++j) EXPECT_NE(texts[i], texts[j]);
+    // they go on a bond that is. All four diastereomers keep apart.
+    expectOneTextEach({{"C[C@H](F)[N@H]Cl", "Cl[N@@H][C@@H](F)C", dm_AddHAll},
+                       {"C[C@H](F)[N@@H]Cl", "F[C@@H](C)[N@@H]Cl", dm_AddHAll},
+                       {"C[C@@H](F)[N@H]Cl", "[N@@H](Cl)[C@H](F)C", dm_AddHAll},
+                       {"C[C@@H](F)[N@@H]Cl", "Cl[N@H][C@H](F)C", dm_AddHAll}});
 }
 
 TEST(SmilesStereoText, TetrahedralCentresJoinedByADoubleBond)
 {
     // Two atoms of four neighbours each, one of them the double bond between them,
     // are tetrahedral centres for the ranking as for the reader and the writer, not
-    // the ends of a stereo double bond: each molecule one text, read back into
-    // itself, written the same from the text turned round.
-    struct Case {
-        const char* a;
-        const char* b;  // the same molecule spelt otherwise
-    };
-    std::vector<std::string> texts;
-    for (const Case& c : {Case{"C[C@](F)(Cl)=[C@](F)(Cl)C", "C[C@](Cl)(F)=[C@](Cl)(F)C"},
-                          Case{"C[C@](F)(Cl)=[C@@](F)(Cl)C", "C[C@@](Cl)(F)=[C@](Cl)(F)C"}}) {
-        SCOPED_TRACE(c.a);
-        const std::string text = canonicalWith(c.a, dm_AddHNo, 1);
-        EXPECT_EQ(canonicalWith(c.b, dm_AddHNo, 1), text);
-        EXPECT_FALSE(hasUnknownSense(text)) << text;
-        expectSettled(text, dm_AddHNo);
-        texts.push_back(text);
-    }
-    EXPECT_NE(texts[0], texts[1]);
+    // the ends of a stereo double bond; the second spelling is the text turned round.
+    expectOneTextEach({{"C[C@](F)(Cl)=[C@](F)(Cl)C", "C[C@](Cl)(F)=[C@](Cl)(F)C", dm_AddHNo},
+                       {"C[C@](F)(Cl)=[C@@](F)(Cl)C", "C[C@@](Cl)(F)=[C@](Cl)(F)C", dm_AddHNo}});
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
