@@ -29,17 +29,6 @@
 
 namespace {
 
-// Whether the two texts of a molecule with stereo marks must be equal too: only
-// with ZYM_FUZZ_STEREO_TEXTS=1 in the environment.
-bool compareStereoTexts()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("ZYM_FUZZ_STEREO_TEXTS");
-        return v && v[0] == '1';
-    }();
-    return on;
-}
-
 [[noreturn]] void mismatch(const char* what, const std::string& input, const std::string& first,
                            const std::string& second)
 {
@@ -49,13 +38,6 @@ bool compareStereoTexts()
 }
 
 bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
-
-bool stereoMarked(db_Frag* f)
-{
-    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a))
-        if (a->stereoFlags() & db_StereoCenter) return true;
-    return false;
-}
 
 // The canonical text of a fragment and the node index of each atom written.
 struct Written {
@@ -197,7 +179,8 @@ std::vector<std::vector<int>> unnumbered(db_Frag* f, const Written& w, bool coun
     return out;
 }
 
-// Molecule b against a whatever the writer's orders: used where the texts differ.
+// Molecule b against a whatever the writer's orders: used where the texts may
+// differ (a molecule read without hydrogens against its text read back).
 void compareUnordered(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b, const Written& wb,
                       bool counted)
 {
@@ -208,17 +191,11 @@ void compareUnordered(const std::string& input, db_Frag* a, const Written& wa, d
 }
 
 // Molecule b, read from the text of molecule a with all the hydrogens the text
-// says: the same text, and the same molecule in the writer's order. Molecules with
-// stereo marks may differ in their texts unless compareStereoTexts() says so.
+// says: the same text, and the same molecule in the writer's order.
 void checkRoundTrip(const std::string& input, db_Frag* a, const Written& wa, db_Frag* b, const Written& wb)
 {
-    if (wa.text == wb.text) {
-        compare(input, a, wa, b, wb, true);
-        return;
-    }
-    if (compareStereoTexts() || (!stereoMarked(a) && !stereoMarked(b)))
-        mismatch("the second text differs", input, wa.text, wb.text);
-    compareUnordered(input, a, wa, b, wb, true);
+    if (wa.text != wb.text) mismatch("the second text differs", input, wa.text, wb.text);
+    compare(input, a, wa, b, wb, true);
 }
 
 }  // namespace

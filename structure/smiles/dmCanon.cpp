@@ -8,6 +8,7 @@
 
 #include "dmCanonRanker.h"
 #include "dmElemProps.h"
+#include "dmStereoKind.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/dx/dxMol.h"
@@ -84,11 +85,8 @@ FragStereoContext& stereoContext()
     return *c;
 }
 
-inline bool markedStereo(const db_Atom* a)
-{
-    const unsigned f = a->stereoFlags();
-    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
-}
+// A stereo atom written "@" with its configuration in the marks.
+inline bool markedStereo(const db_Atom* a) { return dmi_knownStereo(a); }
 
 // Rank of a neighbour: its record's rank, n + 1 for a hydrogen (or any unranked atom).
 inline int neighbourRank(const FragStereoContext& c, const db_Atom* o)
@@ -195,20 +193,13 @@ int tetrahedralKey(const FragStereoContext& c, db_Atom* x)
     return 1 + (inversions & 1);
 }
 
+// The key of a marked stereo atom: the sense of its double bond when it is the end
+// of a stereo double bond whose other end is marked too, else its handedness.
 int markedStereoKey(const FragStereoContext& c, db_Atom* x)
 {
-    const db_Bond* dbl = nullptr;
-    int doubles = 0;
-    for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
-        if (b->code() / 100 != 2) continue;
-        db_Atom* o = db_oOtherAtomBond(b, x);
-        if (o && c.kByNode[static_cast<size_t>(o->index())] >= 0 && markedStereo(o)) {
-            dbl = b;
-            ++doubles;
-        }
-    }
-    if (doubles == 1) {
-        db_Atom* y = db_oOtherAtomBond(dbl, x);
+    const db_Bond* dbl = dmi_stereoDoubleBond(x);
+    db_Atom* y = dbl ? db_oOtherAtomBond(dbl, x) : nullptr;
+    if (y && c.kByNode[static_cast<size_t>(y->index())] >= 0 && markedStereo(y)) {
         const int sx = doubleBondSide(c, x, dbl);
         const int sy = doubleBondSide(c, y, dbl);
         if (sx == -1 || sy == -1) return -1;
@@ -226,7 +217,7 @@ int fragStereoKey(void* context, int k)
     db_Atom* x = (*c.atoms)[static_cast<size_t>(k)];
     const unsigned f = x->stereoFlags();
     if (!(f & db_StereoCenter)) return 0;
-    if (f & db_StereoUnknown) return dmi_CanonRanker::kStereoKeyUnknown;
+    if (!markedStereo(x)) return dmi_CanonRanker::kStereoKeyUnknown;
     const int key = markedStereoKey(c, x);
     return key == 0 ? dmi_CanonRanker::kStereoKeyUndefined : key;
 }

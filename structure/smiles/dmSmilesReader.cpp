@@ -11,6 +11,7 @@
 
 #include "dmCanon.h"
 #include "dmRingBonds.h"
+#include "dmStereoKind.h"
 #include "dmValence.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
@@ -229,21 +230,6 @@ int calcReaderImplicitHCount(const db_Atom* atom)
     default: valence = 0; break;
     }
     return valence > s ? valence - s : 0;
-}
-
-// A double bond that makes the atom x a double-bond end: code 200 to an atom that
-// has a heavy neighbour besides x. A double bond to a terminal atom (the oxygen of
-// a sulfoxide) leaves x a tetrahedral centre.
-bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
-{
-    if (b->code() != 200) return false;
-    const db_Atom* o = db_oOtherAtomBond(b, x);
-    if (!o) return false;
-    for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
-        const db_Atom* p = db_oOtherAtomBond(c, o);
-        if (p && p != x && !isHydrogen(p)) return true;
-    }
-    return false;
 }
 
 // --- stereo bond order ----------------------------------------------------------------
@@ -867,22 +853,30 @@ void SmilesParser::completeStereoDirections()
         // would mean nothing, so they go.
         db_Bond* first[4] = {nullptr, nullptr, nullptr, nullptr};
         int nFirst = 0;
-        int nBonds = 0;
-        for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b), ++nBonds) {
+        for (db_Bond* b = x->firstBond(); b; b = x->nextBond(b)) {
             if (nFirst < 4)
                 first[nFirst++] = b;
             else
                 db_rBondAtomDirection(b, x, 0);
         }
-        int doubles = 0;
-        for (int i = 0; i < nFirst; ++i)
-            if (isDoubleBondToEnd(first[i], x)) ++doubles;
-        if (nBonds >= 4) doubles = 0;
-        // A centre's configuration is given by "@" or "@@" (with or without marks
-        // around it): the codes at an atom whose sense is unknown, or at a
-        // tetrahedral centre written without "@", say nothing and go.
-        if ((x->stereoFlags() & db_StereoUnknown) || (doubles == 0 && !recordOf(x)))
+        // What the finished molecule lets the atom be decides which codes count. A
+        // centre's configuration is given by "@" or "@@" (with or without marks
+        // around it): the codes at a tetrahedral centre written without "@" say
+        // nothing, nor do those at an atom whose sense is unknown or that can hold
+        // no configuration (a hydrogen, too few or too many neighbours). At a
+        // double-bond end only UP and DOWN on its substituents count.
+        const dmi_StereoKind kind = dmi_stereoKind(x);
+        const db_Bond* dbl = kind == dmi_StereoDoubleBondEnd ? dmi_stereoDoubleBond(x) : nullptr;
+        const bool endOfDouble = dbl != nullptr;
+        if ((x->stereoFlags() & db_StereoUnknown) || kind == dmi_StereoNone ||
+            (kind == dmi_StereoTetrahedral && !recordOf(x))) {
             for (int i = 0; i < nFirst; ++i) db_rBondAtomDirection(first[i], x, 0);
+        } else if (endOfDouble) {
+            for (int i = 0; i < nFirst; ++i) {
+                const unsigned char d = db_gBondAtomDirection(first[i], x);
+                if (first[i] == dbl || (d != db_DirUp && d != db_DirDown)) db_rBondAtomDirection(first[i], x, 0);
+            }
+        }
         int present[7] = {0, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < nFirst; ++i) {
             const unsigned char d = db_gBondAtomDirection(first[i], x);
@@ -925,28 +919,30 @@ void SmilesParser::completeStereoDirections()
         for (int i = 0; i < nOrder; ++i) {
             db_Bond* b = order[i];
             if (db_gBondAtomDirection(b, x) != 0) continue;
-            const bool countedDouble = doubles > 0 && b->code() == 200;
-            if (present[db_DirUp] > 0 && doubles > 0 && !countedDouble) {
-                db_rBondAtomDirection(b, x, db_DirDown);
-                ++present[db_DirDown];
-            } else if (present[db_DirDown] > 0 && doubles > 0 && !countedDouble) {
-                db_rBondAtomDirection(b, x, db_DirUp);
-                ++present[db_DirUp];
-            } else if (!countedDouble) {
-                static const int sequence[4] = {db_DirSouth, db_DirNorth, db_DirUp, db_DirDown};
-                for (int code : sequence)
-                    if (present[code] == 0) {
-                        db_rBondAtomDirection(b, x, code);
-                        ++present[code];
-                        break;
-                    }
+            if (endOfDouble) {
+                // The other substituent of a double-bond end lies opposite.
+                if (b == dbl) continue;
+                const int code = present[db_DirUp] > 0 ? db_DirDown : db_DirUp;
+                db_rBondAtomDirection(b, x, code);
+                ++present[code];
+                continue;
             }
+            static const int sequence[4] = {db_DirSouth, db_DirNorth, db_DirUp, db_DirDown};
+            for (int code : sequence)
+                if (present[code] == 0) {
+                    db_rBondAtomDirection(b, x, code);
+                    ++present[code];
+                    break;
+                }
         }
 
-        if (present[db_DirUp] >= 2 || present[db_DirDown] >= 2) {
-            // The marks contradict each other: the configuration is not known. Bit 0
-            // says so, as for a centre without marks, so that the atom is written
-            // "@?" and not read back as a centre of some configuration.
+        // Two substituents of a double-bond end on one side, or one code twice at a
+        // tetrahedral centre: the marks contradict each other and the configuration
+        // is not known. Bit 0 says so, as for a centre without marks, so that the
+        // atom is written "@?" and not read back as a centre of some configuration.
+        bool clash = present[db_DirUp] >= 2 || present[db_DirDown] >= 2;
+        if (!endOfDouble) clash = clash || present[db_DirSouth] >= 2 || present[db_DirNorth] >= 2;
+        if (clash) {
             for (int i = 0; i < nFirst; ++i) db_rBondAtomDirection(first[i], x, 0);
             x->setStereoFlags(x->stereoFlags() | db_StereoUnknown);
             if (!(flags_ & dm_StereoNoBitch) && !stereoClashSent_) {
@@ -962,7 +958,7 @@ void SmilesParser::completeStereoDirections()
     for (db_Bond* b = frag_->firstBond(); b; b = frag_->nextBond(b)) {
         db_Atom* a1 = b->atom1();
         db_Atom* a2 = b->atom2();
-        if (b->code() != 200 || !a1 || !a2 || !isStereoAtom(a1) || !isStereoAtom(a2)) continue;
+        if (b->code() != 200 || !a1 || !a2 || !isStereoAtom(a1) || dmi_stereoDoubleBond(a1) != b) continue;
         const bool u1 = (a1->stereoFlags() & db_StereoUnknown) != 0;
         const bool u2 = (a2->stereoFlags() & db_StereoUnknown) != 0;
         if (u1 == u2) continue;

@@ -17,10 +17,12 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dmCanon.h"
 #include "dmCanonRanker.h"
+#include "dmStereoKind.h"
 #include "zym/db/db.h"
 #include "zym/dx/dxMol.h"
 #include "zym/dx/dxPeriodicTable.h"
@@ -47,11 +49,9 @@ constexpr int kMaxLeaves = 256;
 
 inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
 inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
-inline bool markedStereo(const db_Atom* a)
-{
-    const unsigned f = a->stereoFlags();
-    return (f & db_StereoCenter) && !(f & db_StereoUnknown);
-}
+// A stereo atom written "@" with its configuration in the marks; any other stereo
+// atom is written "@?".
+inline bool markedStereo(const db_Atom* a) { return dmi_knownStereo(a); }
 inline int flipCode(int code)
 {
     switch (code) {
@@ -192,7 +192,7 @@ void appendAtomToken(std::string& out, db_Atom* atom)
     appendSymbol(out, symbol, aromatic);
     if (stereo & db_StereoCenter) {
         out.push_back('@');
-        if (stereo & db_StereoUnknown) out.push_back('?');
+        if (!markedStereo(atom)) out.push_back('?');
     }
     appendHydrogensAndCharge(out, z == 1 ? 0 : hydrogens, atom->charge());
     out.push_back(']');
@@ -343,7 +343,7 @@ private:
     void firstTraversal(db_Atom* start, int& visit);
     void orderVertexBonds();
     void canonicaliseDoubleBonds();
-    void canonicaliseCentre(dm_Vertex& v);
+    int canonicaliseCentre(dm_Vertex& v);
     void secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count);
     void saveDirections();
     void restoreDirections();
@@ -360,7 +360,7 @@ private:
     std::vector<int> rank_;                  // by node index; hydrogen counts INT_MAX
     std::vector<db_Atom*> byRank_;           // written atoms by rank - 1
     std::vector<db_Atom*> starts_;           // first atom of each component
-    std::vector<unsigned char> isStart_;     // by node index
+    std::vector<db_Bond*> reachedBy_;        // by node index; null for a first atom
     std::vector<unsigned char> written_;     // by node index
     std::vector<unsigned char> bondFlags_;   // by edge index
     std::vector<unsigned char> savedDirs_;   // two per edge
@@ -500,7 +500,7 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     written_.assign(static_cast<size_t>(nodes), 0);
     bondFlags_.assign(static_cast<size_t>(frag_->edgesSize()), 0);
     resetDone();
-    isStart_.assign(static_cast<size_t>(nodes), 0);
+    reachedBy_.assign(static_cast<size_t>(nodes), nullptr);
     starts_.clear();
 
     // First traversal, component by component in order of their first-ranked heavy
@@ -512,25 +512,20 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
             db_Atom* a = byRank_[static_cast<size_t>(r)];
             if (written(a) || isHydrogen(a) != (pass == 1)) continue;
             starts_.push_back(a);
-            isStart_[static_cast<size_t>(a->index())] = 1;
             firstTraversal(a, visit);
         }
 
     orderVertexBonds();
     canonicaliseDoubleBonds();
-    bool anyMarks = false;
     for (int i = 0; i < nodes; ++i) {
         dm_Vertex& v = vertices_.at(i);
-        if (v.count >= 3) canonicaliseCentre(v);
         if (v.count == 1 || v.count == 2) {
             flags(v.bonds[0]) |= kWriteMarks;
-            anyMarks = true;
         } else if (v.count >= 3) {
-            flags(v.bonds[2]) |= kWriteMarks;
-            anyMarks = true;
+            const int marked = canonicaliseCentre(v);
+            if (marked >= 0) flags(v.bonds[marked]) |= kWriteMarks;
         }
     }
-    (void)anyMarks;
 
     // Second traversal: the text.
     written_.assign(static_cast<size_t>(nodes), 0);
@@ -595,6 +590,7 @@ void FragWriter::firstTraversal(db_Atom* start, int& visit)
                 flags(best) |= kDone;
                 stack_.push(a);
                 a = db_oOtherAtomBond(best, a);
+                reachedBy_[static_cast<size_t>(a->index())] = best;
             }
         } else {
             if (stack_.empty()) break;
@@ -609,11 +605,20 @@ void FragWriter::orderVertexBonds()
     for (int i = 0; i < nodes; ++i) {
         dm_Vertex& v = vertices_.at(i);
         if (v.count == 0) continue;
-        // Bonds to hydrogens to the end, in their order.
+        // Bonds to hydrogens to the end, in their order, as the reader counts a
+        // centre's neighbours: the atom before first, then the hydrogens of its
+        // token, then the atoms after. So a bond the atom was reached through from a
+        // hydrogen atom (a bridging hydrogen) comes first among them.
+        db_Bond* lead = reachedBy_[static_cast<size_t>(v.atom->index())];
+        if (lead && !v.hasBond(lead)) lead = nullptr;
+        db_Atom* leadAtom = lead ? db_oOtherAtomBond(lead, v.atom) : nullptr;
+        const bool leadLight = leadAtom && isHydrogen(leadAtom);
         db_Bond* heavy[4];
         db_Bond* light[4];
         int nh = 0, nl = 0;
+        if (leadLight) light[nl++] = lead;
         for (int k = 0; k < v.count; ++k) {
+            if (v.bonds[k] == lead && leadLight) continue;
             db_Atom* o = db_oOtherAtomBond(v.bonds[k], v.atom);
             if (o && isHydrogen(o))
                 light[nl++] = v.bonds[k];
@@ -624,12 +629,14 @@ void FragWriter::orderVertexBonds()
         for (int k = 0; k < nh; ++k) v.bonds[m++] = heavy[k];
         for (int k = 0; k < nl; ++k) v.bonds[m++] = light[k];
         // Ring closures forward, in their order: right after the bond the atom was
-        // reached through, or to the front at a component's first atom.
-        const int from = isStart_[static_cast<size_t>(v.atom->index())] ? 0 : 1;
+        // reached through, or to the front at a component's first atom and at an
+        // atom reached from a hydrogen. A ring closure to a hydrogen atom (a
+        // bridging hydrogen) stays among the hydrogens at the end.
+        const int from = lead && !leadLight ? 1 : 0;
         db_Bond* ring[4];
         db_Bond* rest[4];
         int nr = 0, no = 0;
-        for (int k = from; k < v.count; ++k) {
+        for (int k = from; k < nh; ++k) {
             if (flags(v.bonds[k]) & kRing)
                 ring[nr++] = v.bonds[k];
             else
@@ -685,8 +692,15 @@ void FragWriter::canonicaliseDoubleBonds()
 // NORTH, keeping the handedness: every swap or flip is paired with another. A
 // centre with three coded bonds whose codes are three different ones of SOUTH,
 // NORTH, UP, DOWN has the missing code on its fourth, implicit neighbour; the
-// exchanges then include that neighbour.
-void FragWriter::canonicaliseCentre(dm_Vertex& v)
+// exchanges then include that neighbour. Answers the position of the bond to be
+// written with marks: the third, whose code the reader cannot complete, and the
+// reader completes the others with the first of SOUTH, NORTH, UP, DOWN still free
+// in neighbour order. When the third bond is not written (a hydrogen its atom's
+// token counts) the marks go on the last written bond before it, which then takes
+// the code the reader cannot complete: SOUTH, NORTH, UP, DOWN in neighbour order,
+// or with that bond's code and the next one's exchanged for the other handedness.
+// -1 when no bond at the centre is written.
+int FragWriter::canonicaliseCentre(dm_Vertex& v)
 {
     db_Atom* x = v.atom;
     const int count = v.count;
@@ -732,7 +746,22 @@ void FragWriter::canonicaliseCentre(dm_Vertex& v)
         parity ^= 1;
     }
     if (parity) swapOrFlip(2, 3);
+    int marked = 2;
+    if (slots == 4) {
+        auto writtenBond = [&](int i) {
+            db_Atom* o = db_oOtherAtomBond(v.bonds[i], x);
+            return !(o && dmi_hydrogenIsCount(o));
+        };
+        while (marked >= 0 && !writtenBond(marked)) --marked;
+        if (marked >= 0 && marked < 2) {
+            const bool odd = code[2] == db_DirDown;
+            int sequence[4] = {db_DirSouth, db_DirNorth, db_DirUp, db_DirDown};
+            if (odd) std::swap(sequence[marked], sequence[marked + 1]);
+            for (int i = 0; i < 4; ++i) code[i] = sequence[i];
+        }
+    }
     for (int i = 0; i < count; ++i) db_rBondAtomDirection(v.bonds[i], x, code[i]);
+    return marked;
 }
 
 void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count)

@@ -21,6 +21,24 @@ std::string dialect(const std::string& text) { return canonicalText(text, 0); }
 
 bool hasUnknownSense(const std::string& text) { return text.find("@?") != std::string::npos; }
 
+// The canonical text of a text read with the given hydrogens, "@" read as written
+// or not; "" when the text does not read.
+std::string canonicalWith(const std::string& text, unsigned char hydrogens, short useExplicit)
+{
+    srt::Read r = srt::read(text, static_cast<unsigned char>(hydrogens | dm_StereoNoBitch), 0, useExplicit);
+    if (!r.frag) return std::string();
+    ku_str out;
+    dm_generateCanonSmiles(r.frag.get(), out);
+    return out.std();
+}
+
+// A canonical text that reads back into itself (marks decide).
+void expectSettled(const std::string& text, unsigned char hydrogens)
+{
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(canonicalWith(text, hydrogens, 0), text);
+}
+
 TEST(SmilesStereoText, CisTransNextToACentreIsKept)
 {
     // The double bond's marks stand on the bond to the "@" centre; the carbon at
@@ -94,6 +112,138 @@ TEST(SmilesStereoText, DoubleBondWithMarksAtOneEndIsUnknown)
         EXPECT_EQ(standard(c.b), text);
         EXPECT_EQ(dialect(text), text);
     }
+}
+
+TEST(SmilesStereoText, AtomsThatCanHoldNoConfigurationAreOfUnknownSense)
+{
+    // "@" on an atom whose neighbours leave no configuration to say (a hydrogen, two
+    // neighbours, three with a double bond among them at an atom other than
+    // sulfur, five, two hydrogens of its own) and marks around it say nothing: it
+    // is written "@?", and the text reads back into itself. A sulfoxide and a
+    // sulfur ylide keep theirs.
+    struct Case {
+        const char* text;
+        unsigned char hydrogens;
+        const char* expected;  // null: not written out here
+        bool unknown;          // some atom is written "@?"
+    };
+    for (const Case& c : {Case{"F/[C@@H]F", dm_AddHNo, "F[C@?]F", true},
+                          Case{"C/[C@H]=C", dm_AddHAll, "C[C@?H]=C", true},
+                          Case{"C[C@](F)=O", dm_AddHAll, "C[C@?](=O)F", true},
+                          Case{"F[P@](Cl)(Br)(I)C", dm_AddHAll, "C[P@?](F)(Cl)(Br)I", true},
+                          Case{"F[H@](Cl)Br", dm_AddHNo, "F[H@?](Cl)Br", true},
+                          Case{"F[C@H2]Cl", dm_AddHAll, "F[C@?H2]Cl", true},
+                          Case{"C/C=[C@H2]", dm_AddHAll, "CC=[C@?H2]", true},
+                          Case{"B[H@]1CC[C@]1(F)Cl", dm_AddHNo, nullptr, true},
+                          Case{"C[p@]12CC[C@H]3[C@@](CCC4=CC(=O)CC[C@]34C)[H1@@]CCC[C@@H]2O", dm_AddHNo, nullptr, true},
+                          Case{"C[S@@](=O)CCCl", dm_AddHAll, "C[S@](=O)\\CCCl", false},
+                          Case{"C[S@](C)=CC", dm_AddHAll, "CC=[S@](C)/C", false}}) {
+        SCOPED_TRACE(c.text);
+        const std::string text = canonicalWith(c.text, c.hydrogens, 1);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected);
+        }
+        EXPECT_EQ(hasUnknownSense(text), c.unknown) << text;
+        expectSettled(text, c.hydrogens);
+    }
+}
+
+TEST(SmilesStereoText, MarksAtADoubleBondEndCountOnlyOnItsSubstituents)
+{
+    // At the end of a stereo double bond only UP and DOWN on its substituents say
+    // something: a mark on the double bond itself is passed over, and "|n" or "|s"
+    // on a substituent leaves the sense unknown. The double bond in the eight-atom
+    // ring has both senses.
+    struct Case {
+        const char* text;
+        const char* same;  // another spelling of the molecule it reads into
+        bool known;
+    };
+    for (const Case& c : {Case{"F/C|s=C/F", "F/C=C/F", true}, Case{"F/C|n=C/F", "F\\C=C\\F", true},
+                          Case{"F|sC=C/F", "FC=CF", false}, Case{"F/C=C|nF", "FC=CF", false},
+                          Case{"c1/C|s=C/ccc2c(c1)oc1ccccc12", "c1/C=C/ccc2c(c1)oc1ccccc12", true},
+                          Case{"c1/C|s=C\\ccc2c(c1)oc1ccccc12", "c1/C=C\\ccc2c(c1)oc1ccccc12", true}}) {
+        SCOPED_TRACE(c.text);
+        const std::string text = standard(c.text);
+        EXPECT_EQ(standard(c.same), text);
+        EXPECT_EQ(hasUnknownSense(text), !c.known) << text;
+        expectSettled(text, dm_AddHAll);
+    }
+    EXPECT_NE(standard("c1/C=C/ccc2c(c1)oc1ccccc12"), standard("c1/C=C\\ccc2c(c1)oc1ccccc12"));
+}
+
+TEST(SmilesStereoText, OneCodeTwiceAtACentreLeavesItUnknown)
+{
+    // Marks that give a centre NORTH (or SOUTH) on two bonds contradict each other
+    // as much as two UP do; marks that give it each code once stand for "@".
+    for (const char* text : {"C|s[C@](|nF)(Cl)Br", "C|n[C@](|sF)(Cl)Br", "C\\[C@](/F)(Cl)Br"}) {
+        SCOPED_TRACE(text);
+        const std::string written = dialect(text);
+        EXPECT_EQ(written, "C[C@?](F)(Cl)Br");
+        expectSettled(written, dm_AddHAll);
+    }
+    EXPECT_EQ(dialect("C|n[C@](|nF)(Cl)Br"), standard("C[C@](F)(Cl)Br"));
+}
+
+// Two spellings of one stereoisomer, read with the given hydrogens and "@" as
+// written.
+struct Spellings {
+    const char* a;
+    const char* b;
+    unsigned char hydrogens;
+};
+
+// One text for both spellings of each isomer, of known sense and read back into
+// itself; a text of its own for every isomer.
+void expectOneTextEach(const std::vector<Spellings>& isomers)
+{
+    std::vector<std::string> texts;
+    for (const Spellings& s : isomers) {
+        SCOPED_TRACE(s.a);
+        const std::string text = canonicalWith(s.a, s.hydrogens, 1);
+        EXPECT_EQ(canonicalWith(s.b, s.hydrogens, 1), text);
+        EXPECT_FALSE(hasUnknownSense(text)) << text;
+        expectSettled(text, s.hydrogens);
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_NE(texts[i], texts[j]) << isomers[i].a << " and " << isomers[j].a;
+}
+
+TEST(SmilesStereoText, CentreBesideABridgingHydrogen)
+{
+    // The hydrogen neighbours come last at the centre for reader and writer alike,
+    // the atom before first among them, also when a bond to a hydrogen closes a
+    // ring or the centre is reached from a hydrogen (its ring closures then come
+    // first).
+    expectOneTextEach({{"B[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1B", dm_AddHNo},
+                       {"B[H]1CC[C@@]1(F)Cl", "F[C@@]1(Cl)CC[H]1B", dm_AddHNo},
+                       {"I[H]1CC[C@]1(F)Cl", "Cl[C@@]1(F)CC[H]1I", dm_AddHNo},
+                       {"B[H][C@]1(F)C(Cl)C1", "ClC1C[C@]1(F)[H]B", dm_AddHNo},
+                       {"F[C@]1([H]B)C(Cl)C1", "ClC1C[C@@]1(F)[H]B", dm_AddHNo},
+                       {"F[C@@H]([H]B)/C=C/C", "B[H][C@H](F)/C=C/C", dm_AddHExplicit},
+                       {"F[C@H]([H]B)/C=C/C", "B[H][C@@H](F)/C=C/C", dm_AddHExplicit}});
+}
+
+TEST(SmilesStereoText, CentreWithItsHydrogenThird)
+{
+    // A centre of three neighbours, one of them its own hydrogen, next to another
+    // centre: the hydrogen would carry the centre's marks but is not written, so
+    // they go on a bond that is. All four diastereomers keep apart.
+    expectOneTextEach({{"C[C@H](F)[N@H]Cl", "Cl[N@@H][C@@H](F)C", dm_AddHAll},
+                       {"C[C@H](F)[N@@H]Cl", "F[C@@H](C)[N@@H]Cl", dm_AddHAll},
+                       {"C[C@@H](F)[N@H]Cl", "[N@@H](Cl)[C@H](F)C", dm_AddHAll},
+                       {"C[C@@H](F)[N@@H]Cl", "Cl[N@H][C@H](F)C", dm_AddHAll}});
+}
+
+TEST(SmilesStereoText, TetrahedralCentresJoinedByADoubleBond)
+{
+    // Two atoms of four neighbours each, one of them the double bond between them,
+    // are tetrahedral centres for the ranking as for the reader and the writer, not
+    // the ends of a stereo double bond; the second spelling is the text turned round.
+    expectOneTextEach({{"C[C@](F)(Cl)=[C@](F)(Cl)C", "C[C@](Cl)(F)=[C@](Cl)(F)C", dm_AddHNo},
+                       {"C[C@](F)(Cl)=[C@@](F)(Cl)C", "C[C@@](Cl)(F)=[C@](Cl)(F)C", dm_AddHNo}});
 }
 
 // One stereoisomer and its spellings, written by hand: other atom orders, marks
