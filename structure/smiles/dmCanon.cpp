@@ -37,7 +37,6 @@ db_UIndex& labelIndexHandle()
     return handle;
 }
 
-inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
 inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
 
 // Values of a against b: first difference over the shorter count, then the counts.
@@ -280,7 +279,7 @@ void dm_rCanonLabelIndex(db_UIndex handle) { labelIndexHandle() = handle; }
 int dm_gAtomCanonRank(const db_Atom* atom)
 {
     const db_UIndex h = labelIndexHandle();
-    if (!atom || h == db_NO_UINDEX || isHydrogen(atom) || !pool().labels) return 0;
+    if (!atom || h == db_NO_UINDEX || du_tAtomIsHydrogen(atom) || !pool().labels) return 0;
     const int k = atom->indexValue(h);
     if (k < 0 || k >= pool().capacity) return 0;
     return pool().labels[k].rank;
@@ -1399,11 +1398,11 @@ void dmi_CanonRanker::restore(const Snapshot& s)
 
 bool dmi_hydrogenIsCount(const db_Atom* atom)
 {
-    if (!isHydrogen(atom) || atom->charge() != 0) return false;
+    if (!du_tAtomIsHydrogen(atom) || atom->charge() != 0) return false;
     const db_Bond* b = atom->firstBond();
     if (!b || atom->nextBond(b) || b->code() != 100) return false;
     const db_Atom* o = db_oOtherAtomBond(b, atom);
-    return o && o != atom && !isHydrogen(o);
+    return o && o != atom && !du_tAtomIsHydrogen(o);
 }
 
 int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hydrogenAtoms)
@@ -1412,7 +1411,7 @@ int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hyd
     if (h == db_NO_UINDEX) ku_err::ku_assertFail("dm_rankFragCanonLabels: no label index allocated");
     // Which atoms get a record, and which neighbours are hydrogens to count.
     auto ranked = [hydrogenAtoms](const db_Atom* a) {
-        return !isHydrogen(a) || (hydrogenAtoms && !dmi_hydrogenIsCount(a));
+        return !du_tAtomIsHydrogen(a) || (hydrogenAtoms && !dmi_hydrogenIsCount(a));
     };
     int n = 0;
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
@@ -1510,7 +1509,7 @@ int dm_sFragHeavyAtom(db_Frag* frag)
     if (!frag) ku_err::ku_assertFail("dm_sFragHeavyAtom: Null frag passed\n");
     int n = 0;
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
-        if (!isHydrogen(a)) ++n;
+        if (!du_tAtomIsHydrogen(a)) ++n;
     return n;
 }
 
@@ -1543,7 +1542,7 @@ void dm_findFragSymmetryGroup(db_Frag* frag, ku_VecT<int>& classes)
     classes.setSize(nodes);
     for (int i = 0; i < nodes; ++i) {
         db_Atom* a = db_vNodeAtom(frag->node(i));
-        classes.at(i) = (a && !isHydrogen(a)) ? l[a->indexValue(h)].rank : -1;
+        classes.at(i) = (a && !du_tAtomIsHydrogen(a)) ? l[a->indexValue(h)].rank : -1;
     }
 }
 
@@ -1600,7 +1599,7 @@ void dm_findAtomGroups(db_Frag* frag, ku_VecT<atomDVecX>& atomGroups, ku_VecT<ie
         ie_DFSBiconLabel& label = dfsLabels.at(i);
         label = ie_DFSBiconLabel();
         db_Atom* a = db_vNodeAtom(frag->node(i));
-        if (a && !isHydrogen(a)) {
+        if (a && !du_tAtomIsHydrogen(a)) {
             label.group = i;
             atomGroups.at(i).append(a);
         }
@@ -1609,7 +1608,7 @@ void dm_findAtomGroups(db_Frag* frag, ku_VecT<atomDVecX>& atomGroups, ku_VecT<ie
     // connected component gets its groups.
     for (int root = 0; root < nodes; ++root) {
         db_Atom* c = db_vNodeAtom(frag->node(root));
-        if (!c || isHydrogen(c) || dfsLabels.get(root).visited) continue;
+        if (!c || du_tAtomIsHydrogen(c) || dfsLabels.get(root).visited) continue;
         while (c) {
             ie_DFSBiconLabel& l = dfsLabels.at(c->index());
             l.cursor = l.cursor ? c->nextBond(l.cursor) : c->firstBond();
@@ -1620,7 +1619,7 @@ void dm_findAtomGroups(db_Frag* frag, ku_VecT<atomDVecX>& atomGroups, ku_VecT<ie
             }
             db_Bond* bond = l.cursor;
             db_Atom* o = db_oOtherAtomBond(bond, c);
-            if (!o || isHydrogen(o) || o == l.parent) continue;
+            if (!o || du_tAtomIsHydrogen(o) || o == l.parent) continue;
             ie_DFSBiconLabel& ol = dfsLabels.at(o->index());
             if (ol.visited && !ol.cursor) continue;
             if (ol.visited) {

@@ -188,7 +188,6 @@ db_Elem* findElementBySymbol(const char* symbol, int length)
 
 inline bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool isHydrogen(const db_Atom* atom) { return atom->elem() && atom->elem()->type() == db_ElemH; }
 inline bool isStereoAtom(const db_Atom* atom) { return (atom->stereoFlags() & db_StereoCenter) != 0; }
 
 // The unbracketed symbols of the notation.
@@ -248,8 +247,8 @@ int compareStereoBonds(const void* a, const void* b)
     const db_Bond* bb = *static_cast<db_Bond* const*>(b);
     const db_Atom* na = db_oOtherAtomBond(ba, g_compareCentre);
     const db_Atom* nb = db_oOtherAtomBond(bb, g_compareCentre);
-    const bool ha = na && isHydrogen(na);
-    const bool hb = nb && isHydrogen(nb);
+    const bool ha = na && du_tAtomIsHydrogen(na);
+    const bool hb = nb && du_tAtomIsHydrogen(nb);
     if (ha != hb) return ha ? 1 : -1;
     const bool ra = g_ringClosureMark != db_NO_UBIT && ba->isBitSet(g_ringClosureMark);
     const bool rb = g_ringClosureMark != db_NO_UBIT && bb->isBitSet(g_ringClosureMark);
@@ -780,7 +779,7 @@ void SmilesParser::addImplicitHydrogens()
 {
     // The walk reaches the hydrogens it adds and passes over them.
     for (db_Atom* a = frag_->firstAtom(); a; a = frag_->nextAtom(a)) {
-        if (isHydrogen(a) || a->isBitSet(explicitH_)) continue;
+        if (du_tAtomIsHydrogen(a) || a->isBitSet(explicitH_)) continue;
         const int count = calcReaderImplicitHCount(a);
         for (int i = 0; i < count; ++i) {
             db_Atom* h = newHydrogen();
@@ -904,7 +903,7 @@ void SmilesParser::completeStereoDirections()
             for (int pass = 0; pass < 2; ++pass)
                 for (int k = 0; k < rec->count; ++k) {
                     const db_Atom* nb = rec->neighbours[k];
-                    if (nb && isHydrogen(nb) == (pass == 1)) take(nb);
+                    if (nb && du_tAtomIsHydrogen(nb) == (pass == 1)) take(nb);
                 }
         }
         scratch.clear();

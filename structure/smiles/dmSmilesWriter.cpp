@@ -24,6 +24,7 @@
 #include "dmCanonRanker.h"
 #include "dmStereoKind.h"
 #include "zym/db/db.h"
+#include "zym/du/du.h"
 #include "zym/dx/dxMol.h"
 #include "zym/dx/dxPeriodicTable.h"
 #include "zym/kernel/kuErr.h"
@@ -47,7 +48,6 @@ constexpr int kDigitSlots = 100;
 // Tie breaks tried while a stereo atom waits for its configuration to be defined.
 constexpr int kMaxLeaves = 256;
 
-inline bool isHydrogen(const db_Atom* a) { return a->elem() && a->elem()->atomicNumber() == 1; }
 inline int atomicNumberOf(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber() : 0; }
 // A stereo atom written "@" with its configuration in the marks; any other stereo
 // atom is written "@?".
@@ -510,7 +510,7 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
     for (int pass = 0; pass < 2; ++pass)
         for (int r = 0; r < n_; ++r) {
             db_Atom* a = byRank_[static_cast<size_t>(r)];
-            if (written(a) || isHydrogen(a) != (pass == 1)) continue;
+            if (written(a) || du_tAtomIsHydrogen(a) != (pass == 1)) continue;
             starts_.push_back(a);
             firstTraversal(a, visit);
         }
@@ -612,7 +612,7 @@ void FragWriter::orderVertexBonds()
         db_Bond* lead = reachedBy_[static_cast<size_t>(v.atom->index())];
         if (lead && !v.hasBond(lead)) lead = nullptr;
         db_Atom* leadAtom = lead ? db_oOtherAtomBond(lead, v.atom) : nullptr;
-        const bool leadLight = leadAtom && isHydrogen(leadAtom);
+        const bool leadLight = leadAtom && du_tAtomIsHydrogen(leadAtom);
         db_Bond* heavy[4];
         db_Bond* light[4];
         int nh = 0, nl = 0;
@@ -620,7 +620,7 @@ void FragWriter::orderVertexBonds()
         for (int k = 0; k < v.count; ++k) {
             if (v.bonds[k] == lead && leadLight) continue;
             db_Atom* o = db_oOtherAtomBond(v.bonds[k], v.atom);
-            if (o && isHydrogen(o))
+            if (o && du_tAtomIsHydrogen(o))
                 light[nl++] = v.bonds[k];
             else
                 heavy[nh++] = v.bonds[k];
@@ -995,7 +995,7 @@ int dm_sAtomHydrogen(db_Atom* atom)
     int n = 0;
     for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b)) {
         db_Atom* o = db_oOtherAtomBond(b, atom);
-        if (o && isHydrogen(o)) ++n;
+        if (o && du_tAtomIsHydrogen(o)) ++n;
     }
     return n;
 }
