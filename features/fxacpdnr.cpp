@@ -225,7 +225,7 @@ void clearHits(fx_AcpDnrCursor* cursor) { kHits.clear(cursor); }
 
 bool isDonor(db_Atom* atom)
 {
-    if (atom->elem()->atomicNumber() == 1) {
+    if (du_tAtomIsHydrogen(atom)) {
         if (!g_ringNitrogen) return false;
         db_Bond* b = atom->firstBond();
         db_Atom* n = b ? db_oOtherAtomBond(b, atom) : nullptr;
@@ -237,7 +237,7 @@ bool isDonor(db_Atom* atom)
 
 bool isAcceptor(db_Atom* atom)
 {
-    if (atom->elem()->atomicNumber() == 1) return false;
+    if (du_tAtomIsHydrogen(atom)) return false;
     int odd = 0;
     const int sites = dm_sAtomElectronSites(atom, odd);
     return sites - odd > 0;
