@@ -5,6 +5,7 @@
 
 #include "geTestSupport.h"
 #include "rings.h"
+#include "dmCycAtom.h"
 #include "stops.h"
 #include "zym/kernel/kuMath.h"
 
@@ -158,6 +159,31 @@ TEST(GeTemplates, FusedRingsInModeOneGetOneTemplate)
     for (int i = 0; i < 10; ++i)
         for (int j = i + 1; j < 10; ++j) templated += ge_tPairSet(q.get(), i, j);
     EXPECT_EQ(templated, 29);
+}
+
+// Marks the second atom of the problem's first ring trans: bond r0-r1 UP at r1, bond
+// r2-r3 DOWN at r2. Answers the node indices of r1 and of the atom opposite it.
+std::pair<int, int> markTrans(zt::Problem& p)
+{
+    dm_Ring* ring = dm_iCycleRing(ge_fDisgeomDMCycle(p.get()), dm_slCycleRing(ge_fDisgeomDMCycle(p.get())));
+    auto at = [&](int k) { return dm_fCycAtomDBAtom(dm_iRingCycAtom(ring, dm_slRingCycAtom(ring) + k)); };
+    db_rBondAtomDirection(du_f2Atom1Atom2Bond(at(0), at(1)), at(1), 3);
+    db_rBondAtomDirection(du_f2Atom1Atom2Bond(at(2), at(3)), at(2), 4);
+    return {ge_nodeIndex(p.get(), at(1)), ge_nodeIndex(p.get(), at(4))};
+}
+
+TEST(GeTemplates, TransMarkedAtomSitsCloserToTheCentre)
+{
+    zt::FragPtr six = zt::carbonRing(6);
+    zt::Problem p(six.get(), 2);
+    const auto [b, opposite] = markTrans(p);
+    ge_setRingTemplates(p.get(), 0);
+    EXPECT_NEAR(p.up(b, opposite), 3.08 - 0.75, 1e-12);
+    zt::FragPtr benzene = zt::benzene();
+    zt::Problem q(benzene.get(), 3);
+    const auto [c, far] = markTrans(q);
+    ge_setRingTemplates(q.get(), 0);
+    EXPECT_FALSE(ge_tPairSet(q.get(), c, far));
 }
 
 // ---- smoothing ------------------------------------------------------------------------
