@@ -14,11 +14,9 @@ struct Bounds {
     double& lo(int a, int b) const { return a < b ? d[b * s + a] : d[a * s + b]; }
 };
 
-}  // namespace
-
-void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper)
+// Narrows pair (i, j); `active` is the caller's work area for the rows to revisit.
+void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper, std::vector<int>& active)
 {
-    if (!T) ku_matBoundsFail();
     const int n = T->rows();
     if (T->cols() != n || i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
     if (i > j) std::swap(i, j);
@@ -30,7 +28,7 @@ void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, dou
 
     // The columns of i and j first: a path through the narrowed pair shortens the
     // upper bound of (a, i) to (a, j) + U; a node far from j lies far from i.
-    std::vector<int> active;
+    active.clear();
     for (int a = 0; a < n; ++a) {
         if (a == i || a == j) continue;
         const double uai = m.up(a, i), uaj = m.up(a, j), lai = m.lo(a, i), laj = m.lo(a, j);
@@ -62,11 +60,22 @@ void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, dou
     }
 }
 
+}  // namespace
+
+void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper)
+{
+    if (!T) ku_matBoundsFail();
+    std::vector<int> active;
+    smoothIncremental(T, i, j, lower, upper, active);
+}
+
 void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picker, void* data)
 {
     if (!T || !picker) ku_matBoundsFail();
     const int n = T->rows();
     if (T->cols() != n) ku_matBoundsFail();
+    std::vector<int> active;
+    active.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const double lower = (*T)[j][i];
@@ -74,6 +83,6 @@ void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picke
             double d = picker(data, lower, upper, i, j);
             if (!(d >= lower)) d = lower;
             if (d > upper) d = upper;
-            fg_triangleSmoothBoundsIncremental(T, i, j, d, d);
+            smoothIncremental(T, i, j, d, d, active);
         }
 }
