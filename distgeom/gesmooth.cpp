@@ -4,21 +4,12 @@
 #include <cmath>
 
 #include "getopol.h"
+#include "zym/fg/fg.h"
 
-namespace {
-
-struct Cells {
-    double* d;
-    int n;
-    double& up(int i, int j) const { return i < j ? d[i * n + j] : d[j * n + i]; }
-    double& lo(int i, int j) const { return i < j ? d[j * n + i] : d[i * n + j]; }
-};
-
-}  // namespace
 
 void ge_triangleSmooth(int n, ge_Disgeom* dg)
 {
-    const Cells m{ge_gb2DisgeomDistMat(dg), n};
+    const fg_BoundsView m{ge_gb2DisgeomDistMat(dg), n};
     for (int k = 0; k < n; ++k)
         for (int i = 0; i < n; ++i) {
             if (i == k) continue;
@@ -39,7 +30,7 @@ void ge_triangleSmooth(int n, ge_Disgeom* dg)
 
 void ge_maxBoundViolation(int n, ge_Disgeom* dg, double& v)
 {
-    const Cells m{ge_gb2DisgeomDistMat(dg), n};
+    const fg_BoundsView m{ge_gb2DisgeomDistMat(dg), n};
     v = -1.0;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
@@ -51,7 +42,7 @@ void ge_maxBoundViolation(int n, ge_Disgeom* dg, double& v)
 
 void ge_widenBounds(int n, ge_Disgeom* dg, double w)
 {
-    const Cells m{ge_gb2DisgeomDistMat(dg), n};
+    const fg_BoundsView m{ge_gb2DisgeomDistMat(dg), n};
     w = std::min(w, 0.25);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {

@@ -6,21 +6,13 @@
 
 namespace {
 
-// Upper bounds above the diagonal, lower bounds below it; the diagonal is 0.
-struct Bounds {
-    double* d;
-    long s;
-    double& up(int a, int b) const { return a < b ? d[a * s + b] : d[b * s + a]; }
-    double& lo(int a, int b) const { return a < b ? d[b * s + a] : d[a * s + b]; }
-};
-
 // Narrows pair (i, j); `active` is the caller's work area for the rows to revisit.
 void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper, std::vector<int>& active)
 {
     const int n = T->rows();
     if (T->cols() != n || i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
     if (i > j) std::swap(i, j);
-    const Bounds m{T->data(), T->stride()};
+    const fg_BoundsView m{T->data(), T->stride()};
     const double L = lower;
     const double U = upper;
     m.up(i, j) = U;

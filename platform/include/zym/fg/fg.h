@@ -22,6 +22,15 @@
 
 #include "zym/kernel/kuMatrixT.h"
 
+// A view of a bounds matrix stored row-major with `stride` doubles a row: up(a, b) and
+// lo(a, b) answer the upper and lower bound of the pair {a, b} in either order.
+struct fg_BoundsView {
+    double* d;
+    long stride;
+    double& up(int a, int b) const { return a < b ? d[a * stride + b] : d[b * stride + a]; }
+    double& lo(int a, int b) const { return a < b ? d[b * stride + a] : d[a * stride + b]; }
+};
+
 // The caller's choice of a distance for pair (i, j) with current bounds [lower, upper].
 typedef double (*fg_DistancePicker)(void* data, double lower, double upper, int i, int j);
 
