@@ -62,6 +62,18 @@ TEST(GeBounds, UnboundedPairsGetContactsAndRemovedHydrogensScaleRadii)
     EXPECT_NEAR(q.lo(0, 4), 2 * 0.8 * r, kEps);
 }
 
+TEST(GeBounds, NodeThatIsNoAtomHasLowerBoundZero)
+{
+    zt::FragPtr f = zt::alkane(2);
+    du_addMarker(f.get(), 6);
+    zt::Problem p(f.get(), 3);
+    ASSERT_EQ(p.n(), 3);
+    ge_setAllBounds(p.get());
+    EXPECT_EQ(p.lo(0, 2), 0.0);
+    EXPECT_EQ(p.lo(1, 2), 0.0);
+    EXPECT_EQ(p.up(1, 2), 1e10);
+}
+
 TEST(GeBounds, PeptideConstraintsOnlyForAcyclicAmides)
 {
     // N-methylacetamide with its N-H: C0 C1(=O2) N3(C4)H5.

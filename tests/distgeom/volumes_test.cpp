@@ -50,6 +50,32 @@ TEST(GeVolumes, FourWedgeCentreGetsFourSignedCopies)
               (std::vector<int>{4, 2, 3, 1}));
 }
 
+TEST(GeVolumes, VolumeBoundsTwoToThree)
+{
+    // Neighbours 1..4 at the corners of a right tetrahedron: edges a from point 1,
+    // a sqrt 2 between the others; volume a^3 from the lower bounds (2), b^3 from the
+    // upper bounds (3).
+    zt::FragPtr f = centre("C F Cl Br H", "0-1 0-2 0-3 0-4", {1, 2, 3, 4});
+    zt::Problem p(f.get(), 3);
+    const double a = std::cbrt(2.0), b = std::cbrt(3.0), s = std::sqrt(2.0);
+    for (int k = 1; k <= 4; ++k) p.set(0, k, 1.0, 1.0);
+    for (int k = 2; k <= 4; ++k) p.set(1, k, a, b);
+    p.set(2, 3, a * s, b * s);
+    p.set(2, 4, a * s, b * s);
+    p.set(3, 4, a * s, b * s);
+    ge_setChiralVolumes(p.get());
+    ASSERT_EQ(ge_sDisgeomDGChiralVol(p.get()), 4);
+    std::vector<std::pair<double, double>> bounds;
+    for (ge_DGVol* v = ge_fDisgeomDGChiralVol(p.get()); v; v = ge_nDisgeomDGChiralVol(p.get(), v))
+        bounds.emplace_back(v->lower, v->upper);
+    EXPECT_NEAR(bounds[3].first, 2.0, 1e-12);
+    EXPECT_NEAR(bounds[3].second, 3.0, 1e-12);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(bounds[k].first, -3.0, 1e-12);
+        EXPECT_NEAR(bounds[k].second, -2.0, 1e-12);
+    }
+}
+
 TEST(GeVolumes, CentresThatGetNoVolume)
 {
     struct Case {
