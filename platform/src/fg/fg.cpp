@@ -6,8 +6,25 @@
 
 namespace {
 
-// Narrows pair (i, j); `active` is the caller's work area for the rows to revisit.
-void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper, std::vector<int>& active)
+// Work areas of one narrowing, kept by a caller that narrows many pairs: the rows to
+// revisit, their flags, and the bounds of every node to i and to j.
+struct Work {
+    std::vector<int> active;
+    std::vector<char> isActive;
+    std::vector<double> ui, uj, li, lj;
+    void size(int n)
+    {
+        active.reserve(static_cast<size_t>(n));
+        isActive.assign(static_cast<size_t>(n), 0);
+        ui.resize(static_cast<size_t>(n));
+        uj.resize(static_cast<size_t>(n));
+        li.resize(static_cast<size_t>(n));
+        lj.resize(static_cast<size_t>(n));
+    }
+};
+
+// Narrows pair (i, j) and propagates the change.
+void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper, Work& w)
 {
     const int n = T->rows();
     if (T->cols() != n || i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
@@ -20,7 +37,7 @@ void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double
 
     // The columns of i and j first: a path through the narrowed pair shortens the
     // upper bound of (a, i) to (a, j) + U; a node far from j lies far from i.
-    active.clear();
+    w.active.clear();
     for (int a = 0; a < n; ++a) {
         if (a == i || a == j) continue;
         const double uai = m.up(a, i), uaj = m.up(a, j), lai = m.lo(a, i), laj = m.lo(a, j);
@@ -33,16 +50,22 @@ void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double
             m.up(a, j) = nuaj;
             m.lo(a, i) = nlai;
             m.lo(a, j) = nlaj;
-            active.push_back(a);
+            w.active.push_back(a);
+            w.isActive[a] = 1;
         }
+        w.ui[a] = nuai;
+        w.uj[a] = nuaj;
+        w.li[a] = nlai;
+        w.lj[a] = nlaj;
     }
     // Every other pair can change only when one of its ends had a column entry
-    // changed: its new bounds come from paths through the narrowed pair.
-    for (int a : active) {
-        const double uai = m.up(a, i), uaj = m.up(a, j), lai = m.lo(a, i), laj = m.lo(a, j);
+    // changed: its new bounds come from paths through the narrowed pair. A pair of
+    // two such ends is visited once.
+    for (int a : w.active) {
+        const double uai = w.ui[a], uaj = w.uj[a], lai = w.li[a], laj = w.lj[a];
         for (int b = 0; b < n; ++b) {
-            if (b == a || b == i || b == j) continue;
-            const double ubi = m.up(b, i), ubj = m.up(b, j), lbi = m.lo(b, i), lbj = m.lo(b, j);
+            if (b == i || b == j || (w.isActive[b] && b <= a)) continue;
+            const double ubi = w.ui[b], ubj = w.uj[b], lbi = w.li[b], lbj = w.lj[b];
             double& u = m.up(a, b);
             double& l = m.lo(a, b);
             u = std::min({u, uai + U + ubj, uaj + U + ubi});
@@ -50,6 +73,7 @@ void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double
                           lai - ubj - U});
         }
     }
+    for (int a : w.active) w.isActive[a] = 0;
 }
 
 }  // namespace
@@ -57,8 +81,9 @@ void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double
 void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper)
 {
     if (!T) ku_matBoundsFail();
-    std::vector<int> active;
-    smoothIncremental(T, i, j, lower, upper, active);
+    Work w;
+    w.size(T->rows());
+    smoothIncremental(T, i, j, lower, upper, w);
 }
 
 void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picker, void* data)
@@ -66,8 +91,8 @@ void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picke
     if (!T || !picker) ku_matBoundsFail();
     const int n = T->rows();
     if (T->cols() != n) ku_matBoundsFail();
-    std::vector<int> active;
-    active.reserve(static_cast<size_t>(n));
+    Work w;
+    w.size(n);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
             const double lower = (*T)[j][i];
@@ -75,6 +100,6 @@ void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picke
             double d = picker(data, lower, upper, i, j);
             if (!(d >= lower)) d = lower;
             if (d > upper) d = upper;
-            smoothIncremental(T, i, j, d, d, active);
+            smoothIncremental(T, i, j, d, d, w);
         }
 }
