@@ -11,19 +11,9 @@
 
 #include "dmIdealGeom.h"
 #include "geTestSupport.h"
-#include "dmSmilesReader.h"
+#include "smiles.h"
 
 namespace {
-
-// Every hydrogen an atom; the lines carry no stereo marks, so the notices about
-// unmarked stereo centres are off.
-zt::FragPtr readMolecule(const std::string& text)
-{
-    ku_str t(text);
-    short pos = 0;
-    const auto flags = static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch);
-    return zt::FragPtr(dm_parseSmiles(t, &pos, flags, nullptr, nullptr, nullptr, 0));
-}
 
 TEST(GeDrugs, SmoothedBoundsAreSound)
 {
@@ -34,7 +24,8 @@ TEST(GeDrugs, SmoothedBoundsAreSound)
         std::istringstream words(line);
         std::string name, text;
         if (!(words >> name) || name[0] == '#' || !(words >> text)) continue;
-        zt::FragPtr f = readMolecule(text);
+        // The lines carry no stereo marks: no notices about unmarked centres.
+        zt::FragPtr f = zt::smiles(text.c_str(), static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
         ASSERT_TRUE(f) << name;
         ++molecules;
         zt::Problem p(f.get(), 3);
