@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geTestSupport.h"
 #include "rings.h"
@@ -60,6 +61,28 @@ TEST(GeBounds, UnboundedPairsGetContactsAndRemovedHydrogensScaleRadii)
     zt::Problem q(g.get(), 3);
     ge_setAllBounds(q.get());
     EXPECT_NEAR(q.lo(0, 4), 2 * 0.8 * r, kEps);
+}
+
+TEST(GeBounds, FallbackAnglesSpanFromContactToStretched)
+{
+    zt::FragPtr f = zt::alkane(3);
+    zt::Problem p(f.get(), 3);
+    ge_setFallbackBounds(p.get());
+    const double u = p.up(0, 1);
+    const double r = 2.0 * 0.8 * f.atom(0)->elem()->radius() / 100.0;
+    EXPECT_NEAR(p.lo(0, 2), std::min(2.0 * u, r) - 1e-4, kEps);
+    EXPECT_NEAR(p.up(0, 2), 2.0 * u + 1e-4, kEps);
+    EXPECT_EQ(ge_sDisgeomPeptideConstraint(p.get()), 0);
+}
+
+TEST(GeBounds, ChairStepLeavesTheTorsionBounds)
+{
+    zt::FragPtr f = zt::carbonRing(6);
+    zt::Problem p(f.get(), 3);
+    ge_setAllBounds(p.get());
+    std::vector<double> before(p.get()->DistMat.data, p.get()->DistMat.data + 36);
+    ge_setChairBounds(p.get(), 0);
+    EXPECT_EQ(std::vector<double>(p.get()->DistMat.data, p.get()->DistMat.data + 36), before);
 }
 
 TEST(GeBounds, NodeThatIsNoAtomHasLowerBoundZero)
