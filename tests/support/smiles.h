@@ -10,12 +10,14 @@
 
 namespace zt {
 
-// The first molecule of the text; an empty FragPtr when the reader refuses it.
-inline FragPtr smiles(const char* text)
+// The first molecule of the text; an empty FragPtr when the reader refuses it. flags:
+// the reader's flags (dm_AddHAll | dm_StereoNoBitch also silences the notices about
+// stereo centres without marks).
+inline FragPtr smiles(const char* text, unsigned char flags = dm_AddHAll)
 {
     ku_str t(text);
     short pos = 0;
-    return FragPtr(dm_parseSmiles(t, &pos, dm_AddHAll, nullptr, nullptr, nullptr, 1));
+    return FragPtr(dm_parseSmiles(t, &pos, flags, nullptr, nullptr, nullptr, 1));
 }
 
 }  // namespace zt

@@ -1,0 +1,515 @@
+// Topological distance bounds: nodes, bonds and measures, angles, torsions with the
+// peptide constraints of amide bonds, cis/trans requirements, chair torsions and van
+// der Waals contacts for every remaining pair.
+#include <cmath>
+
+#include "dmCycAtom.h"
+#include "dmElemProps.h"
+#include "dmHDirections.h"
+#include "dmIdealGeom.h"
+#include "getopol.h"
+#include "zym/du/du.h"
+#include "zym/kernel/kuMath.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* text) { ku_err::ku_assertFail(text); }
+
+int nodeCount(ge_Disgeom* dg) { return ge_sDisgeomDGNode(dg); }
+
+int targetDim(ge_Disgeom* dg)
+{
+    ge_DGParam* p = ge_fDisgeomDGParam(dg);
+    if (!p) fail("ge: nil geDGParam found!");
+    return p->targetDim;
+}
+
+bool unset(double v) { return !(v >= 0.0); }
+
+void checkCompatible(ge_Disgeom* dg, int i, int j)
+{
+    const double lo = ge_lowerBound(dg, i, j), up = ge_upperBound(dg, i, j);
+    if (!(lo <= up)) fail("ge: incompatible bounds!");
+}
+
+double radiusFactor(ge_Disgeom* dg, ge_DGNode* node)
+{
+    if (targetDim(dg) == 2) return 0.5;
+    return node->removedH > 0 ? 1.25 : 0.8;
+}
+
+}  // namespace
+
+// ---- nodes and cells ----------------------------------------------------------------
+
+int ge_countRemovedHydrogens(db_Node* node, db_UBit nodes)
+{
+    db_Atom* atom = db_vNodeAtom(node);
+    if (!atom) return 0;
+    int n = 0;
+    const db_EdgeList& edges = atom->edges();
+    for (int k = 0; k < edges.size(); ++k) {
+        db_Bond* bond = db_vEdgeBond(edges[k]);
+        if (!bond) continue;
+        db_Atom* other = db_oOtherAtomBond(bond, atom);
+        if (other && du_tAtomIsHydrogen(other) && !other->isBitSet(nodes)) ++n;
+    }
+    return n;
+}
+
+void ge_makeDGNodes(ge_Disgeom* dg, db_UBit nodes)
+{
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    if (!frag) fail("ge: nil dbFrag found!");
+    for (int k = 0; k < frag->nodesSize(); ++k) {
+        db_Node* dbNode = frag->node(k);
+        if (!dbNode->isBitSet(nodes)) continue;
+        ge_DGNode* node = ge_cDGNode();
+        if (!node) fail("ge: out of memory for geDGNode!");
+        ge_aDisgeomNodeHash(dg, dbNode, node);
+        ge_aDGNodeDBNode(node, dbNode);
+        node->removedH = ge_countRemovedHydrogens(dbNode, nodes);
+        ge_aiDisgeomDGNode(dg, ge_sDisgeomDGNode(dg), node);
+    }
+}
+
+int ge_nodeIndex(ge_Disgeom* dg, db_Node* node)
+{
+    if (!node) return -1;
+    ge_DGNode* n = ge_f2DisgeomDBNodeDGNode(dg, node);
+    return n ? n->index : -1;
+}
+
+void ge_resetDistMat(ge_Disgeom* dg, double value)
+{
+    double* d = ge_gb2DisgeomDistMat(dg);
+    const long cells = static_cast<long>(dg->DistMat.rows) * dg->DistMat.cols;
+    for (long c = 0; c < cells; ++c) d[c] = value;
+}
+
+void ge_rDistMat(ge_Disgeom* dg, int r, int c, double value) { ge_rDisgeomDistMat(dg, r, c, value); }
+
+double ge_upperBound(ge_Disgeom* dg, int i, int j)
+{
+    return i < j ? ge_gDisgeomDistMat(dg, i, j) : ge_gDisgeomDistMat(dg, j, i);
+}
+
+double ge_lowerBound(ge_Disgeom* dg, int i, int j)
+{
+    return i < j ? ge_gDisgeomDistMat(dg, j, i) : ge_gDisgeomDistMat(dg, i, j);
+}
+
+void ge_rLowerIfUnset(ge_Disgeom* dg, int i, int j, double value)
+{
+    const int r = i > j ? i : j, c = i > j ? j : i;
+    if (unset(ge_gDisgeomDistMat(dg, r, c))) ge_rDistMat(dg, r, c, value);
+}
+
+void ge_rUpperIfUnset(ge_Disgeom* dg, int i, int j, double value)
+{
+    const int r = i < j ? i : j, c = i < j ? j : i;
+    if (unset(ge_gDisgeomDistMat(dg, r, c))) ge_rDistMat(dg, r, c, value);
+}
+
+short ge_tPairSet(ge_Disgeom* dg, int i, int j)
+{
+    return ge_lowerBound(dg, i, j) >= 0.0 && ge_upperBound(dg, i, j) >= 0.0 ? 1 : 0;
+}
+
+short ge_tAllBoundsSet(ge_Disgeom* dg)
+{
+    const double* d = ge_gb2DisgeomDistMat(dg);
+    const long cells = static_cast<long>(dg->DistMat.rows) * dg->DistMat.cols;
+    for (long c = 0; c < cells; ++c)
+        if (!(d[c] >= 0.0)) return 0;
+    return 1;
+}
+
+double ge_vdwRadius(ge_Disgeom* dg, ge_DGNode* node)
+{
+    db_Elem* elem = db_gNodeElem(node->DBNode);
+    return elem ? elem->clashRadius() / 100.0 * radiusFactor(dg, node) : 0.0;
+}
+
+double ge_covalentRadius(ge_Disgeom* dg, ge_DGNode* node)
+{
+    db_Elem* elem = db_gNodeElem(node->DBNode);
+    return elem ? elem->radius() / 100.0 * radiusFactor(dg, node) : 0.0;
+}
+
+int ge_neighbourNodes(ge_Disgeom* dg, db_Node* node, db_Node* exclude, std::vector<db_Edge*>& edges,
+                      std::vector<db_Node*>& neighbours)
+{
+    edges.clear();
+    neighbours.clear();
+    const db_EdgeList& list = node->edges();
+    for (int k = 0; k < list.size(); ++k) {
+        db_Node* other = list[k]->otherEdgeOwner(node);
+        if (!other || other == exclude || ge_nodeIndex(dg, other) < 0) continue;
+        edges.push_back(list[k]);
+        neighbours.push_back(other);
+    }
+    const int n = static_cast<int>(edges.size());
+    edges.push_back(nullptr);
+    neighbours.push_back(nullptr);
+    return n;
+}
+
+int ge_neighbourAtoms(ge_Disgeom* dg, db_Atom* atom, db_Atom* exclude, std::vector<db_Bond*>& bonds,
+                      std::vector<db_Atom*>& neighbours)
+{
+    bonds.clear();
+    neighbours.clear();
+    const db_EdgeList& list = atom->edges();
+    for (int k = 0; k < list.size(); ++k) {
+        db_Bond* bond = db_vEdgeBond(list[k]);
+        if (!bond) continue;
+        db_Atom* other = db_oOtherAtomBond(bond, atom);
+        if (!other || other == exclude || ge_nodeIndex(dg, other) < 0) continue;
+        bonds.push_back(bond);
+        neighbours.push_back(other);
+    }
+    const int n = static_cast<int>(bonds.size());
+    bonds.push_back(nullptr);
+    neighbours.push_back(nullptr);
+    return n;
+}
+
+// ---- bonds ------------------------------------------------------------------------------
+
+void ge_setBondBound(ge_Disgeom* dg, db_Edge* edge, ge_DGNode* node1, ge_DGNode* node2)
+{
+    if (!node1) fail("ge: nil geDGNode1 returned!");
+    if (!node2) fail("ge: nil geDGNode2 returned!");
+    const int i = node1->index, j = node2->index;
+    if (ge_tPairSet(dg, i, j)) return;
+    double lo = 0.0, up = 0.0;
+    if (targetDim(dg) == 2) {
+        lo = 1.5 - 1e-6;
+        up = 1.5 + 1e-6;
+    } else if (db_Bond* bond = db_vEdgeBond(edge)) {
+        db_Atom* a1 = db_vNodeAtom(node1->DBNode);
+        db_Atom* a2 = db_vNodeAtom(node2->DBNode);
+        if (!a1) fail("ge: bad dbAtom1 in dbBond!");
+        if (!a2) fail("ge: bad dbAtom2 in dbBond!");
+        (void)bond;
+        const double L = dm_getIdealBondLength(a1, a2) / 100.0;
+        lo = L - 1e-6;
+        up = L + 1e-6;
+    } else if (db_Measure* measure = db_vEdgeMeasure(edge)) {
+        const double m = db_gMeasureLength(measure);
+        lo = (m - 1e-6) / 100.0;
+        up = (m + 1e-6) / 100.0;
+    } else {
+        return;
+    }
+    ge_rLowerIfUnset(dg, i, j, lo);
+    ge_rUpperIfUnset(dg, i, j, up);
+    checkCompatible(dg, i, j);
+}
+
+void ge_setBondBounds(ge_Disgeom* dg)
+{
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    for (int k = 0; k < frag->edgesSize(); ++k) {
+        db_Edge* edge = frag->edge(k);
+        ge_DGNode* n1 = ge_f2DisgeomDBNodeDGNode(dg, edge->node1());
+        ge_DGNode* n2 = ge_f2DisgeomDBNodeDGNode(dg, edge->node2());
+        if (n1 && n2) ge_setBondBound(dg, edge, n1, n2);
+    }
+}
+
+// ---- angles ------------------------------------------------------------------------------
+
+void ge_setAngleBound(ge_Disgeom* dg, db_Atom* a, db_Atom* centre, db_Atom* b, int kind)
+{
+    ge_DGNode* na = ge_f2DisgeomDBNodeDGNode(dg, a);
+    ge_DGNode* nb = ge_f2DisgeomDBNodeDGNode(dg, b);
+    const int i = na->index, c = ge_nodeIndex(dg, centre), k = nb->index;
+    if (ge_tPairSet(dg, i, k)) return;
+    if (!ge_tPairSet(dg, i, c) || !ge_tPairSet(dg, c, k)) fail("ge: bad dist!");
+    const double l1 = ge_lowerBound(dg, i, c), u1 = ge_upperBound(dg, i, c);
+    const double l2 = ge_lowerBound(dg, c, k), u2 = ge_upperBound(dg, c, k);
+    double lo = 0.0, up = 0.0;
+    if (kind == 0) {
+        const double A = targetDim(dg) >= 3 ? dm_getIdealBondAngle(a, centre, b) : ku_120Ang_g;
+        const double cosA = std::cos(A);
+        lo = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - 2.0 * l1 * l2 * cosA)) - 1e-4;
+        up = std::sqrt(std::max(0.0, u1 * u1 + u2 * u2 - 2.0 * u1 * u2 * cosA)) + 1e-4;
+    } else {
+        const double r = ge_covalentRadius(dg, na) + ge_covalentRadius(dg, nb);
+        lo = std::min(u1 + u2, r) - 1e-4;
+        up = u1 + u2 + 1e-4;
+    }
+    ge_rLowerIfUnset(dg, i, k, lo);
+    ge_rUpperIfUnset(dg, i, k, up);
+    checkCompatible(dg, i, k);
+}
+
+void ge_setAngleBounds(ge_Disgeom* dg, int kind)
+{
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    std::vector<db_Edge*> edges;
+    std::vector<db_Node*> nbrs;
+    for (int k = 0; k < frag->nodesSize(); ++k) {
+        db_Atom* centre = db_vNodeAtom(frag->node(k));
+        if (!centre || ge_nodeIndex(dg, centre) < 0) continue;
+        const int n = ge_neighbourNodes(dg, centre, nullptr, edges, nbrs);
+        for (int p = 0; p < n; ++p) {
+            db_Atom* ap = db_vNodeAtom(nbrs[p]);
+            if (!db_vEdgeBond(edges[p]) || !ap) continue;
+            for (int q = p + 1; q < n; ++q) {
+                db_Atom* aq = db_vNodeAtom(nbrs[q]);
+                if (!db_vEdgeBond(edges[q]) || !aq) continue;
+                ge_setAngleBound(dg, ap, centre, aq, kind);
+            }
+        }
+    }
+}
+
+// ---- torsions --------------------------------------------------------------------------
+
+void ge_dihedralDistRange(ge_Disgeom* dg, int i, int j, int k, int l, double phiMin, double phiMax, double& lo,
+                          double& up)
+{
+    if (!ge_tPairSet(dg, i, j) || !ge_tPairSet(dg, j, k) || !ge_tPairSet(dg, k, l) || !ge_tPairSet(dg, i, k) ||
+        !ge_tPairSet(dg, j, l))
+        fail("ge: bad dist!");
+    auto range = [](double d12, double d23, double d34, double d13, double d24, double phi) {
+        const double den1 = 2.0 * d23 * d12, den2 = 2.0 * d34 * d23;
+        double c1 = den1 > 0.0 ? (d23 * d23 + d12 * d12 - d13 * d13) / den1 : 1.0;
+        double c2 = den2 > 0.0 ? (d34 * d34 + d23 * d23 - d24 * d24) / den2 : 1.0;
+        c1 = std::max(-1.0, std::min(1.0, c1));
+        c2 = std::max(-1.0, std::min(1.0, c2));
+        const double s1 = dm_sinFromCos(c1), s2 = dm_sinFromCos(c2);
+        const double dx = d23 - d12 * c1 - d34 * c2;
+        const double dy = d12 * s1 - d34 * s2 * std::cos(phi);
+        const double dz = d34 * s2 * std::sin(phi);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    lo = range(ge_lowerBound(dg, i, j), ge_lowerBound(dg, j, k), ge_lowerBound(dg, k, l), ge_lowerBound(dg, i, k),
+               ge_lowerBound(dg, j, l), phiMin);
+    up = range(ge_upperBound(dg, i, j), ge_upperBound(dg, j, k), ge_upperBound(dg, k, l), ge_upperBound(dg, i, k),
+               ge_upperBound(dg, j, l), phiMax);
+}
+
+void ge_torsionDistRange(ge_Disgeom* dg, db_Atom* p, db_Atom* a1, db_Atom* a2, db_Atom* q, double phiMin,
+                         double phiMax, double& lo, double& up)
+{
+    ge_DGNode* np = ge_f2DisgeomDBNodeDGNode(dg, p);
+    ge_DGNode* nq = ge_f2DisgeomDBNodeDGNode(dg, q);
+    ge_dihedralDistRange(dg, np->index, ge_nodeIndex(dg, a1), ge_nodeIndex(dg, a2), nq->index, phiMin, phiMax, lo,
+                         up);
+    const double r = ge_vdwRadius(dg, np) + ge_vdwRadius(dg, nq);
+    lo = std::max(lo, std::min(r, up));
+}
+
+void ge_setTorsionDistBound(ge_Disgeom* dg, ge_PeptideConstraint* pc, db_Atom* O, db_Atom* C, db_Atom* N,
+                            db_Atom* X, db_Atom* p, db_Atom* a1, db_Atom* a2, db_Atom* q, double phiMin,
+                            double phiMax)
+{
+    const int i = ge_nodeIndex(dg, p), k = ge_nodeIndex(dg, q);
+    if (ge_tPairSet(dg, i, k)) return;
+    double lo = 0.0, up = 0.0;
+    ge_torsionDistRange(dg, p, a1, a2, q, phiMin, phiMax, lo, up);
+    if (pc) {
+        ge_PeptideDistConstraint* pd = ge_cPeptideDistConstraint();
+        if (!pd) fail("ge: out of memory for gePeptideDistConstraint!");
+        pd->node1 = i;
+        pd->node2 = k;
+        ge_aPeptideConstraintPeptideDistConstraint(pc, pd);
+        if ((C == a1 || C == a2) && (N == a1 || N == a2)) {
+            const bool hasO = p == O || q == O;
+            const bool hasX = p == X || q == X;
+            ge_rPeptideDistConstraintCis(pd, hasO != hasX ? 1 : 0);
+        }
+    }
+    ge_rLowerIfUnset(dg, i, k, lo);
+    ge_rUpperIfUnset(dg, i, k, up);
+    checkCompatible(dg, i, k);
+}
+
+void ge_setBondTorsionBounds(ge_Disgeom* dg, db_Edge* edge, const std::vector<db_Edge*>& edges1,
+                             const std::vector<db_Node*>& nbrs1, const std::vector<db_Edge*>& edges2,
+                             const std::vector<db_Node*>& nbrs2)
+{
+    db_Bond* bond = db_vEdgeBond(edge);
+    db_Atom* a1 = db_vNodeAtom(edge->node1());
+    db_Atom* a2 = db_vNodeAtom(edge->node2());
+    if (!bond || !a1 || !a2) return;
+    const int n1 = static_cast<int>(nbrs1.size()) - 1, n2 = static_cast<int>(nbrs2.size()) - 1;
+    db_Atom *O = nullptr, *C = nullptr, *N = nullptr, *X = nullptr;
+    dm_PeptideBondType kind = dm_PeptideNone;
+    ge_PeptideConstraint* pc = nullptr;
+    if (n1 <= 2 && n2 <= 2 && dm_tPeptideBond(bond, O, C, N, X, kind)) {
+        db_Bond* cn = du_f2Atom1Atom2Bond(C, N);
+        if (cn && !db_tBondInRing(cn)) {
+            pc = ge_cPeptideConstraint();
+            if (!pc) fail("ge: out of memory for gePeptideConstraint!");
+            pc->kind = kind;
+            ge_aDisgeomPeptideConstraint(dg, pc);
+        }
+    }
+    for (int s = 0; s < n1; ++s) {
+        db_Atom* p = db_vNodeAtom(nbrs1[s]);
+        if (!db_vEdgeBond(edges1[s]) || !p) continue;
+        for (int t = 0; t < n2; ++t) {
+            db_Atom* q = db_vNodeAtom(nbrs2[t]);
+            if (!db_vEdgeBond(edges2[t]) || !q) continue;
+            ge_setTorsionDistBound(dg, pc, O, C, N, X, p, a1, a2, q, 0.0, ku_pi_g);
+        }
+    }
+}
+
+void ge_setTorsionBounds(ge_Disgeom* dg)
+{
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    std::vector<db_Edge*> e1, e2;
+    std::vector<db_Node*> v1, v2;
+    for (int k = 0; k < frag->edgesSize(); ++k) {
+        db_Edge* edge = frag->edge(k);
+        db_Node* u = edge->node1();
+        db_Node* w = edge->node2();
+        if (ge_nodeIndex(dg, u) < 0 || ge_nodeIndex(dg, w) < 0) continue;
+        ge_neighbourNodes(dg, u, w, e1, v1);
+        ge_neighbourNodes(dg, w, u, e2, v2);
+        ge_setBondTorsionBounds(dg, edge, e1, v1, e2, v2);
+    }
+}
+
+// ---- the remaining pairs and the checks -------------------------------------------------
+
+void ge_setOtherBounds(ge_Disgeom* dg)
+{
+    const int n = nodeCount(dg);
+    for (int i = 0; i < n; ++i) {
+        ge_DGNode* ni = ge_iDisgeomDGNode(dg, i);
+        const bool atomI = db_vNodeAtom(ni->DBNode) != nullptr;
+        for (int j = i + 1; j < n; ++j) {
+            if (ge_tPairSet(dg, i, j)) continue;
+            ge_DGNode* nj = ge_iDisgeomDGNode(dg, j);
+            const bool both = atomI && db_vNodeAtom(nj->DBNode) != nullptr;
+            ge_rLowerIfUnset(dg, i, j, both ? ge_vdwRadius(dg, ni) + ge_vdwRadius(dg, nj) : 0.0);
+            ge_rUpperIfUnset(dg, i, j, 1e10);
+        }
+        if (unset(ge_gDisgeomDistMat(dg, i, i))) ge_rDistMat(dg, i, i, 0.0);
+    }
+}
+
+void ge_setAllBounds(ge_Disgeom* dg)
+{
+    ge_setBondBounds(dg);
+    ge_setAngleBounds(dg, 0);
+    ge_setTorsionBounds(dg);
+    ge_setOtherBounds(dg);
+    if (!ge_tAllBoundsSet(dg)) fail("ge: unset dist!");
+}
+
+void ge_setFallbackBounds(ge_Disgeom* dg)
+{
+    ge_setBondBounds(dg);
+    ge_setAngleBounds(dg, 1);
+    ge_setOtherBounds(dg);
+    if (!ge_tAllBoundsSet(dg)) fail("ge: unset dist!");
+}
+
+// ---- cis/trans and chairs ------------------------------------------------------------------
+
+void ge_setDoubleBondCisTrans(ge_Disgeom* dg, db_Atom* a1, db_Atom* a2, const std::vector<db_Bond*>& bonds1,
+                              const std::vector<db_Atom*>& nbrs1, const std::vector<db_Bond*>& bonds2,
+                              const std::vector<db_Atom*>& nbrs2)
+{
+    const int b = ge_nodeIndex(dg, a1), c = ge_nodeIndex(dg, a2);
+    for (size_t s = 0; nbrs1[s]; ++s)
+        for (size_t t = 0; nbrs2[t]; ++t) {
+            db_Atom* p = nbrs1[s];
+            db_Atom* q = nbrs2[t];
+            const int i = ge_nodeIndex(dg, p), k = ge_nodeIndex(dg, q);
+            int kind = 0;
+            double d = 0.0;
+            if (dm_tBondsAreCis(bonds1[s], a1, bonds2[t], a2)) {
+                d = ge_lowerBound(dg, i, k);
+                if (unset(d)) fail("ge: bad dist!");
+                ge_rDistMat(dg, std::min(i, k), std::max(i, k), d);
+                kind = 1;
+            } else if (dm_tBondsAreTrans(bonds1[s], a1, bonds2[t], a2)) {
+                d = ge_upperBound(dg, i, k);
+                if (unset(d)) fail("ge: bad dist!");
+                ge_rDistMat(dg, std::max(i, k), std::min(i, k), d);
+                kind = 2;
+            } else {
+                continue;
+            }
+            if (du_tAtomIsHydrogen(p)) continue;
+            ge_DGCisTrans* ct = ge_cDGCisTrans();
+            if (!ct) fail("ge: out of memory for geDGCisTrans!");
+            ct->a = i;
+            ct->b = b;
+            ct->c = c;
+            ct->d = k;
+            ct->dist = d;
+            ct->kind = kind;
+            ge_aDisgeomDGCisTrans(dg, ct);
+        }
+}
+
+void ge_setCisTransBounds(ge_Disgeom* dg)
+{
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    std::vector<db_Bond*> b1, b2;
+    std::vector<db_Atom*> v1, v2;
+    for (int k = 0; k < frag->edgesSize(); ++k) {
+        db_Bond* bond = db_vEdgeBond(frag->edge(k));
+        if (!bond || (bond->code() != 200 && bond->code() != 201)) continue;
+        db_Atom* a1 = db_vNodeAtom(bond->node1());
+        db_Atom* a2 = db_vNodeAtom(bond->node2());
+        if (!a1 || !a2 || ge_nodeIndex(dg, a1) < 0 || ge_nodeIndex(dg, a2) < 0) continue;
+        const int n1 = ge_neighbourAtoms(dg, a1, a2, b1, v1);
+        const int n2 = ge_neighbourAtoms(dg, a2, a1, b2, v2);
+        if (n1 >= 1 && n1 <= 2 && n2 >= 1 && n2 <= 2) ge_setDoubleBondCisTrans(dg, a1, a2, b1, v1, b2, v2);
+    }
+}
+
+void ge_setRingChairBounds(ge_Disgeom* dg, dm_Ring* ring)
+{
+    ku_VecT<int> marks;
+    short noTrans = 1;
+    ge_ringTransMarks(ring, marks, noTrans);
+    if (!noTrans) return;
+    const int first = dm_slRingCycAtom(ring);
+    int r[6];
+    for (int m = 0; m < 6; ++m) r[m] = ge_nodeIndex(dg, dm_fCycAtomDBAtom(dm_iRingCycAtom(ring, first + m)));
+    for (int m = 0; m < 6; ++m) {
+        db_Bond* bond = du_f2Atom1Atom2Bond(dm_fCycAtomDBAtom(dm_iRingCycAtom(ring, first + m)),
+                                            dm_fCycAtomDBAtom(dm_iRingCycAtom(ring, first + (m + 1) % 6)));
+        if (!bond || dm_gDecimalBondOrder(bond) >= dm_GreaterThanSingleBondOrder) return;
+    }
+    for (int m = 0; m < 6; ++m) {
+        const int a = r[(m + 3) % 6], b = r[(m + 4) % 6], c = r[(m + 5) % 6], d = r[m];
+        if (a < 0 || b < 0 || c < 0 || d < 0) continue;
+        double lo = 0.0, up = 0.0;
+        ge_dihedralDistRange(dg, a, b, c, d, 1.0122909661567112, 1.0821041362364843, lo, up);
+        ge_rLowerIfUnset(dg, a, d, lo);
+        ge_rUpperIfUnset(dg, a, d, up);
+    }
+}
+
+void ge_setChairBounds(ge_Disgeom* dg, int mode)
+{
+    (void)mode;
+    dm_Cycle* cycle = ge_fDisgeomDMCycle(dg);
+    if (targetDim(dg) < 3 || !cycle) return;
+    for (int k = dm_slCycleRing(cycle); k < dm_slCycleRing(cycle) + dm_sCycleRing(cycle); ++k) {
+        dm_Ring* ring = dm_iCycleRing(cycle, k);
+        if (!dm_gRingAromatic(ring) && dm_sRingCycAtom(ring) == 6) ge_setRingChairBounds(dg, ring);
+    }
+}
+
+void ge_copyBoundsToConstrained(ge_Disgeom* dg)
+{
+    const double* from = ge_gb2DisgeomDistMat(dg);
+    double* to = ge_gb2DisgeomConstrainedDistMat(dg);
+    GE_ASSERT(dg->DistMat.rows == dg->ConstrainedDistMat.rows && dg->DistMat.cols == dg->ConstrainedDistMat.cols);
+    const long cells = static_cast<long>(dg->DistMat.rows) * dg->DistMat.cols;
+    for (long c = 0; c < cells; ++c) to[c] = from[c];
+}
