@@ -4,7 +4,9 @@
 // rotatable-torsion tree and the model flags), the model utilities (term lists by
 // kind, canonical node order, lookups, positions in the flat vectors, node points,
 // geometric measures, energies to the data model), the non-bonded pair lists with
-// their Lennard-Jones and central energies, and the purges that take a model apart.
+// their Lennard-Jones and central energies, the exchange of coordinates with the
+// data model, the energy terms and their sums, the minimiser driver with its
+// single-point and minimisation entries, and the purges that take a model apart.
 //
 // Units inside: data-model length / 100, radians, kJ/mol. The parameter records are
 // in J/mol, picometres and radians and are converted as the terms are parameterised.
@@ -219,6 +221,97 @@ double ep_computeSubConfCentralEnergy(ep_SubConf* subConf, double* vector);
 double ep_computeSubConfNBEnergy(ep_SubFrag* subFrag, ep_SubConf* subConf, double* vector);
 void ep_checkSubConfActive(ep_SubFrag* subFrag, ep_SubConf* subConf);
 void ep_checkFragActiveSubConfs(ep_Frag* frag);
+
+// =====================================================================================
+// Coordinate exchange
+// =====================================================================================
+
+void ep_deactivateFragSubConfs(ep_Frag* frag);
+// Puts the sub-conformation at that index of the active list, assigns its blocks
+// after the previous active one and re-points the frag-level constraints to it.
+void ep_activateFragSubConf(ep_Frag* frag, ep_SubFrag* subFrag, int index, ep_SubConf* subConf);
+void ep_rewireFragConstraintsActiveSubConf(ep_Frag* frag, ep_SubConf* subConf);
+// 1 when every point of the geometry is finite.
+short ep_tDBGeomFinite(db_Geom* geom);
+void ep_loadDBGeomSubConf(db_Geom* geom, ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_saveFragSubConfCrd(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_loadFragSubConfCrd(ep_SubConf* subConf, ep_Frag* frag, ep_SubFrag* subFrag);
+void ep_storeSubConfDBGeom(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom);
+void ep_saveFragCrd(ep_Frag* frag);
+void ep_restoreFragCrd(ep_Frag* frag);
+void ep_sizeFragCrd(ep_Frag* frag);
+void ep_sizeFragCrdGrad(ep_Frag* frag);
+void ep_sizeFragCrdHess(ep_Frag* frag);
+void ep_sizeFragOrigCrdForRestore(ep_Frag* frag);
+void ep_sizeSubConfAtomCrd(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// Writes the active sub-conformations to their geometries and hands them to the
+// first callback object (energy in J/mol); 0 without a callback object.
+short ep_callBackFrag(ep_Frag* frag, double energy, int cycle);
+
+// =====================================================================================
+// Cartesian energy terms (kJ/mol; each kernel adds its gradient into the triples)
+// =====================================================================================
+
+double ep_computeBondEnergyAndGradient(double* crdL, double* gradL, double* crdR, double* gradR, ep_Bond* bond);
+double ep_computeAngleEnergyAndGradient(const double* d1, double l1, const double* d2, double l2, double* gL,
+                                        double* gC, double* gR, ep_Angle* angle);
+// E = sum V (1 + cos n(phi - phi0)) for odd n, V (1 - cos n(phi - phi0)) for even n,
+// phi the signed dihedral; 0 when a normal is shorter than 1e-5.
+double ep_computeTorsionEnergyAndGradient(double* grad, ep_Torsion* torsion, ep_Dihed* dihed);
+double ep_computeOoplEnergyAndGradient(const double* u, double lu, const double* v, const double* w,
+                                       const double* n, double ln, double* gU, double* gC, double* gV, double* gW,
+                                       ep_Oopl* oopl);
+double ep_computeLinBendEnergyAndGradient(const double* d1, double l1, const double* d2, double l2, double* gL,
+                                          double* gC, double* gR, ep_LinBend* linBend);
+double ep_computeVolumeConstraintEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf, ep_Node* node, double cx,
+                                                   double cy, double cz, double radius, double radius2, double k);
+// cos n phi = T_n(cos phi) and its derivative, periods 1 to 6.
+void ep_computeCosNTorAndDCosNTor(int n, double x, double& t, double& dt);
+void ep_computeCosNTor(int n, double x, double& t);
+
+// =====================================================================================
+// Cartesian energy sums (kJ/mol)
+// =====================================================================================
+
+double ep_computeFragEnergyAndGradient(ep_Frag* frag);
+double ep_computeSubConfEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragEnergy(ep_Frag* frag);
+double ep_computeSubConfEnergy(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeSubConfConstraintEnergyAndGradient(ep_SubFrag* subFrag, ep_SubConf* subConf, double* crd,
+                                                    double* grad);
+double ep_computeFragConstraintEnergyAndGradient(ep_Frag* frag);
+void ep_zeroFrozenAtomGradients(ep_SubFrag* subFrag, double* grad);
+// The derived points: positions first to last, gradients handed back last to first.
+void ep_computeDerivedAtomPositions(double* crd, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_computeDerivedAtomGradients(double* grad, ep_SubFrag* subFrag, ep_SubConf* subConf);
+
+// =====================================================================================
+// Minimiser driver and entries (energies to callers in J/mol)
+// =====================================================================================
+
+void ep_cartEnergyAndGradientCallBack(void* frag, int n, int evaluation, double* x, double& E, double* g);
+int ep_minimProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms, double* x);
+int ep_minimMovieProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms,
+                                  double* x);
+// Cycles in: the budget; out: the cycles run. E out in kJ/mol.
+void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* subConf,
+                                      void (*energy)(void*, int, int, double*, double&, double*),
+                                      int (*progress)(void*, int, int, int, double, double, double*), double tol,
+                                      double gradTol, int& cycles, double& E);
+double ep_computeSubConfSinglePointEnergy(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom);
+double ep_computeDBGeomMolSinglePointEnergy(ep_Frag* frag, db_Geom* geom);
+void ep_computeDBFragMolSinglePointEnergy(db_Frag* frag);
+// The minimisation entries refuse a geometry with a non-finite coordinate: they
+// answer 0 and leave it untouched (1 otherwise).
+short ep_minimizeDBGeomCartesianSpace(ep_Frag* frag, db_Geom* geom, int& cycles, double& E);
+short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, int maxCycles, double& E0,
+                             double& E1);
+short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, double& E0, double& E1);
+short ep_minimizeDBGeom(ep_Frag* frag, db_Geom* geom, int maxCycles, double& E);
+// The default energy window of the fast conformational analysis, J/mol.
+double ep_gFastAnalysisDefaultEnergyThresholdJoules();
+// The "confAnalysis.systematicFlipAxialEquatorial" setting, read once.
+short getSystematicFlipAxialEquatorialFlag();
 
 // =====================================================================================
 // Rotatable-torsion tree and model flags

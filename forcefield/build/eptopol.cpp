@@ -578,20 +578,7 @@ ep_SubConf* ep_caSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* source)
 void ep_activateFragSubConf(ep_Frag* frag, ep_SubConf* c)
 {
     EP_ASSERT(frag && c && c->subFrag && !c->frag);
-    const int p = frag->ActiveSubConf.end();
-    if (p > frag->ActiveSubConf.lower) {
-        ep_SubConf* prev = frag->ActiveSubConf.at(p - 1);
-        c->crdOffset = prev->crdOffset + 3 * prev->subFrag->Atom.count;
-        c->torOffset = prev->torOffset + prev->subFrag->torCount;
-    } else {
-        c->crdOffset = 0;
-        c->torOffset = 0;
-    }
-    ep_aiFragActiveSubConf(frag, p, c);
-    frag->crdCount = c->crdOffset + 3 * c->subFrag->Atom.count;
-    frag->torCount = c->torOffset + c->subFrag->torCount;
-    ep_growFragCrdVectors(frag);
-    ep_growFragTorVectors(frag);
+    ep_activateFragSubConf(frag, c->subFrag, frag->ActiveSubConf.end(), c);
 }
 
 void ep_dkSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* c)

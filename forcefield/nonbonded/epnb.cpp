@@ -22,7 +22,7 @@ void setCentralCoefficient(ep_VDWPair* p)
     const double at2 = at * at;
     const double s = p->r0Sq / at2;
     const double x = s * s * s;
-    p->centralCoef = p->eps * (x - 2.0) / (p->cutOffSq / at2 - 1.0);
+    p->centralCoef = p->eps * x * (x - 2.0) / (p->cutOffSq / at2 - 1.0);
 }
 
 // Both points and gradient slots of a pair, with the separation Node1 - Node0.
@@ -265,7 +265,7 @@ double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VD
                                      const double s = p->r0Sq / r2;
                                      const double x = s * s * s;
                                      f = -12.0 * p->eps * x * (x - 1.0) / r2;
-                                     return p->eps * (x - 2.0);
+                                     return p->eps * x * (x - 2.0);
                                  });
 }
 
@@ -301,7 +301,7 @@ double ep_computeSubConfLJEnergy(ep_SubConf* c, double* vector)
     return sumLive(c, [&](ep_VDWPair* p) {
         const double s = p->r0Sq / ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1);
         const double x = s * s * s;
-        return p->eps * (x - 2.0);
+        return p->eps * x * (x - 2.0);
     });
 }
 
