@@ -355,7 +355,7 @@ void ep_parameterizeOopl(ep_Oopl* oopl, double reference, int n, ku_VecT<double>
 void ep_parameterizeLinBend(ep_LinBend* linBend, double reference, int n, ku_VecT<double>& c)
 {
     EP_ASSERT(linBend);
-    linBend->forceConst = secondCoefficient(n, c);
+    linBend->forceConst = secondCoefficient(n, c) / 1000.0;
     linBend->refValue = reference;
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,15 +289,12 @@ TEST_F(DefaultParams, NonFiniteGeometryIsRefused)
 
 // ---- the signed dihedral and the gradient -------------------------------------------------
 
-// Drug-like molecules with a crude distorted placement: each atom 1.3 units from the
-// atom it was reached from, in a random direction, kept away from the atoms before it.
+// The first drug-like molecules of tests/data with a crude distorted placement.
 std::vector<zt::FragPtr> drugs(int count)
 {
     std::vector<zt::FragPtr> out;
     std::ifstream in(std::string(ZYM_TEST_DATA_DIR) + "/drugs.txt");
     std::string line;
-    std::mt19937 rng(7);
-    std::normal_distribution<double> normal;
     while (static_cast<int>(out.size()) < count && std::getline(in, line)) {
         std::istringstream words(line);
         std::string name, smiles;
@@ -309,37 +305,7 @@ std::vector<zt::FragPtr> drugs(int count)
         zt::FragPtr f(dm_parseSmiles(text, &pos, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch), nullptr,
                                      nullptr, nullptr, 0));
         if (!f) continue;
-        db_Geom* g = du_caFragGeom(f.get(), nullptr);
-        const int n = f->nodesSize();
-        std::vector<int> placed(static_cast<size_t>(n), 0);
-        std::vector<int> order{0};
-        placed[0] = 1;
-        for (size_t k = 0; k < order.size(); ++k) {
-            db_Atom* a = db_vNodeAtom(f->node(order[k]));
-            for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
-                db_Atom* nb = db_oOtherAtomBond(b, a);
-                const int j = nb->index();
-                if (placed[static_cast<size_t>(j)]) continue;
-                const ku_Point base = *db_f2ConfNodePoint(g, a);
-                ku_Point p;
-                for (int tries = 0; tries < 50; ++tries) {
-                    ku_Point d(normal(rng), normal(rng), normal(rng));
-                    d *= 130.0 / std::sqrt(d.dot(d));
-                    p = base;
-                    p += d;
-                    bool clear = true;
-                    for (int o : order) {
-                        ku_Point q = *db_f2ConfNodePoint(g, f->node(o));
-                        q -= p;
-                        if (q.dot(q) < 110.0 * 110.0) clear = false;
-                    }
-                    if (clear) break;
-                }
-                *db_f2ConfNodePoint(g, nb) = p;
-                placed[static_cast<size_t>(j)] = 1;
-                order.push_back(j);
-            }
-        }
+        zt::crudePlace(f.get(), 7u + static_cast<unsigned>(out.size()));
         out.push_back(std::move(f));
     }
     return out;
