@@ -281,7 +281,22 @@ double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, 
 
 double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
 {
-    return sumLive(c, [&](ep_VDWPair* p) { return ep_computeLJPairEnergyAndGradient(vector, gradient, p); });
+    // The pairs join atom nodes, whose triples lie at their crdIndex in the blocks:
+    // the loop reads them directly instead of asking each node.
+    return sumLive(c, [&](ep_VDWPair* p) {
+        const int i0 = p->Node0->crdIndex, i1 = p->Node1->crdIndex;
+        const double d[3] = {vector[i1] - vector[i0], vector[i1 + 1] - vector[i0 + 1], vector[i1 + 2] - vector[i0 + 2]};
+        double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (r2 < 1e-6) {
+            reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
+            r2 = 1e-6;
+        }
+        const double s = p->r0Sq / r2;
+        const double x = s * s * s;
+        const double f = -12.0 * p->eps * x * (x - 1.0) / r2;
+        addPairGradient(f, d, gradient + i0, gradient + i1);
+        return p->eps * x * (x - 2.0);
+    });
 }
 
 double ep_computeSubConfCentralEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
