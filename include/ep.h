@@ -5,8 +5,9 @@
 // kind, canonical node order, lookups, positions in the flat vectors, node points,
 // geometric measures, energies to the data model), the non-bonded pair lists with
 // their Lennard-Jones and central energies, the exchange of coordinates with the
-// data model, the energy terms and their sums, the minimiser driver with its
-// single-point and minimisation entries, and the purges that take a model apart.
+// data model, derived points and constraints, the energy terms and their sums, the
+// minimiser driver with its single-point and minimisation entries, and the purges
+// that take a model apart.
 //
 // Units inside: data-model length / 100, radians, kJ/mol. The parameter records are
 // in J/mol, picometres and radians and are converted as the terms are parameterised.
@@ -18,6 +19,7 @@
 #include "dmElemProps.h"
 #include "epFrag.h"
 #include "zym/db/dbObj.h"
+#include "zym/kernel/kuPoint.h"
 #include "zym/kernel/kuVecT.h"
 
 class db_Atom;
@@ -284,6 +286,46 @@ void ep_zeroFrozenAtomGradients(ep_SubFrag* subFrag, double* grad);
 // The derived points: positions first to last, gradients handed back last to first.
 void ep_computeDerivedAtomPositions(double* crd, ep_SubFrag* subFrag, ep_SubConf* subConf);
 void ep_computeDerivedAtomGradients(double* grad, ep_SubFrag* subFrag, ep_SubConf* subConf);
+
+// =====================================================================================
+// Derived and fixed points (distances in data-model units unless said)
+// =====================================================================================
+
+// A weighted centroid of the listed nodes (weights normalised to sum 1), entered
+// in the sub-fragment of the last listed node; null for count < 1 or a listed node
+// without a force-field node.
+ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, ku_VecT<double>& weights,
+                        int count);
+ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, int count);
+// The point at the distance from the hydrogen's heavy atom along heavy atom -> H.
+ep_Node* ep_addProjDonorPoint(ep_Frag* frag, db_Node* point, db_Atom* hydrogen, double distance);
+// A fixed point in the first sub-fragment.
+ep_Node* ep_addFixedPoint(ep_Frag* frag, db_Node* node, ku_Point point);
+// The node's current position in data-model units (its sub-fragment must have
+// exactly one sub-conformation).
+void ep_setDerivedPoint(ep_Frag* frag, ku_Point* out, db_Node* node);
+short ep_tNodeAdded(ep_Frag* frag, db_Node* node);
+
+// =====================================================================================
+// Constraints (bounds and radii in data-model units, angles in radians; a force
+// constant <= 0 takes the default: 65 (stored 650), 125000 (125), 150000 (150),
+// 1e8 J/mol (1e5 kJ/mol) for linear bends, 10000 for volumes)
+// =====================================================================================
+
+ep_BondConstraint* ep_addBondConstraint(ep_Frag* frag, db_Node* end1, db_Node* end2, double lower, double upper,
+                                        double k);
+ep_AngleConstraint* ep_addAngleConstraint(ep_Frag* frag, db_Node* end1, db_Node* centre, db_Node* end2, double lower,
+                                          double upper, double k);
+ep_OoplConstraint* ep_addOoplConstraint(ep_Frag* frag, db_Node* centre, db_Node* out1, db_Node* out2, db_Node* out3,
+                                        double lower, double upper, double k);
+ep_LinBendConstraint* ep_addLinBendConstraint(ep_Frag* frag, db_Node* end1, db_Node* centre, db_Node* end2, double k);
+// Keeps the nodes (the first count listed, or every atom of the centre's
+// sub-fragment) out of a sphere of radius / 100 + 1.2 about a fixed point.
+ep_VolumeConstraint* ep_addVolumeConstraint(ep_Frag* frag, db_Node* volumeNode, ku_VecT<db_Node*>* nodes, int count,
+                                            ku_Point point, double radius, double k);
+// 1 when every bounded constraint's last evaluated value lies within its bounds.
+short ep_tSubFragConstraintsSatisfied(ep_SubFrag* subFrag);
+short ep_tFragConstraintsSatisfied(ep_Frag* frag);
 
 // =====================================================================================
 // Minimiser driver and entries (energies to callers in J/mol)

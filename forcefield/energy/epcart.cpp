@@ -367,7 +367,24 @@ double ep_computeFragEnergyAndGradient(ep_Frag* frag)
     double e = 0.0;
     for (int i = frag->ActiveSubConf.lower; i < frag->ActiveSubConf.end(); ++i)
         e += ep_computeSubConfEnergyAndGradient(frag, frag->ActiveSubConf.at(i));
-    return e + ep_computeFragConstraintEnergyAndGradient(frag);
+    // The sub-conformation sums have handed their derived-point gradients back; the
+    // frag-level constraints may pull on derived points too, so what they add is
+    // handed back after them.
+    bool derived = false;
+    for (int i = frag->ActiveSubConf.lower; i < frag->ActiveSubConf.end(); ++i) {
+        ep_SubConf* c = frag->ActiveSubConf.at(i);
+        if (c->subFrag->DerivedAtom.count == 0) continue;
+        ep_clearFragSubConfNodeGrad(frag, c->subFrag, c);
+        derived = true;
+    }
+    e += ep_computeFragConstraintEnergyAndGradient(frag);
+    if (derived)
+        for (int i = frag->ActiveSubConf.lower; i < frag->ActiveSubConf.end(); ++i) {
+            ep_SubConf* c = frag->ActiveSubConf.at(i);
+            if (c->subFrag->DerivedAtom.count > 0)
+                ep_computeDerivedAtomGradients(slicesOf(frag, c).grad, c->subFrag, c);
+        }
+    return e;
 }
 
 double ep_computeSubConfEnergy(ep_Frag* frag, ep_SubConf* c)

@@ -1,0 +1,175 @@
+// Constraints and derived points: where each constraint goes, its defaults and
+// energy, the satisfied tests, centroids, donor points and fixed points, and the
+// analytic gradient with all of them present.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ep.h"
+#include "epTestSupport.h"
+#include "fixture.h"
+
+namespace {
+
+using ept::ModelPtr;
+
+// The active sub-conformation of each sub-fragment, loaded from its fragment's geometry.
+void activateAll(ep_Frag* frag, const std::vector<db_Frag*>& frags)
+{
+    ep_deactivateFragSubConfs(frag);
+    for (size_t i = 0; i < frags.size(); ++i) {
+        ep_SubFrag* s = frag->SubFrag.at(static_cast<int>(i));
+        ep_SubConf* c = s->SubConf.count ? s->SubConf.at(s->SubConf.lower) : ep_caSubFragSubConf(s);
+        ep_activateFragSubConf(frag, s, static_cast<int>(i), c);
+        ep_fillSubConfLiveVDWPairs(c);
+        ep_loadDBGeomSubConf(frags[i]->ownGeom(), frag, s, c);
+    }
+    frag->mode = 2;
+}
+
+TEST(EpConstraints, BondConstraintDefaultsAndEnergy)
+{
+    zt::FragPtr f = zt::makeFrag("C C C", "0-1 1-2", "0,0,0; 150,0,0; 250,0,0");
+    ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
+    ep_BondConstraint* b = ep_addBondConstraint(m.get(), f->node(2), f->node(0), 150.0, 250.0, 0.0);
+    EXPECT_DOUBLE_EQ(b->refValue, 2.0);
+    EXPECT_DOUBLE_EQ(b->lowerBound, 1.5);
+    EXPECT_DOUBLE_EQ(b->upperBound, 2.5);
+    EXPECT_DOUBLE_EQ(b->forceConst, 650.0);
+    EXPECT_EQ(ep_gNodeDBIndex(b->LeftNode), 0);
+    EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 1);
+    activateAll(m.get(), {f.get()});
+    ep_SubConf* c = m->ActiveSubConf.at(0);
+    ep_computeSubConfEnergyAndGradient(m.get(), c);
+    EXPECT_NEAR(c->TermEnergy.at(ep_BondConstraintKind), 162.5, 1e-9);
+    EXPECT_EQ(ep_tFragConstraintsSatisfied(m.get()), 1);  // 2.5 is on the bound
+
+    const struct {
+        double k, stored;
+        int kind;
+    } defaults[] = {{0.0, 125.0, ep_AngleConstraintKind},
+                    {-1.0, 150.0, ep_OoplConstraintKind},
+                    {0.0, 1.0e5, ep_LinBendConstraintKind}};
+    ep_AngleConstraint* a = ep_addAngleConstraint(m.get(), f->node(2), f->node(1), f->node(0), 1.0, 2.0, 0.0);
+    EXPECT_EQ(ep_gNodeDBIndex(a->LeftNode), 0);
+    EXPECT_DOUBLE_EQ(a->refValue, 1.5);
+    ep_addOoplConstraint(m.get(), f->node(1), f->node(0), f->node(2), f->node(0), -0.1, 0.1, -1.0);
+    ep_addLinBendConstraint(m.get(), f->node(0), f->node(1), f->node(2), 0.0);
+    for (const auto& d : defaults) {
+        ep_IntCrd* t = ept::term(m.sub(), d.kind, 0);
+        const double k = d.kind == ep_AngleConstraintKind ? ep_vIntCrdAngle(t)->forceConst
+                         : d.kind == ep_OoplConstraintKind ? ep_vIntCrdOopl(t)->forceConst
+                                                           : ep_vIntCrdLinBend(t)->forceConst;
+        EXPECT_DOUBLE_EQ(k, d.stored) << d.kind;
+    }
+    // The straight chain: angle pi lies outside [1, 2].
+    ep_computeSubConfEnergyAndGradient(m.get(), c);
+    EXPECT_EQ(ep_tFragConstraintsSatisfied(m.get()), 0);
+    EXPECT_NEAR(c->TermEnergy.at(ep_LinBendConstraintKind), 0.0, 1e-6);
+}
+
+TEST(EpConstraints, CrossMoleculeConstraintIsFragLevel)
+{
+    zt::FragPtr a = zt::makeFrag("C C", "0-1", "0,0,0; 154,0,0");
+    zt::FragPtr b = zt::makeFrag("C C", "0-1", "0,300,0; 154,300,0");
+    ModelPtr m(ep_cFragForFlexibleFit(a.get(), b.get()));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(ep_tFragConstraintsSatisfied(m.get()), 1);
+    ep_BondConstraint* x = ep_addBondConstraint(m.get(), a->node(0), b->node(0), 100.0, 200.0, 10.0);
+    EXPECT_EQ(ep_gFragKindTerm(m.get(), ep_BondConstraintKind)->IntCrd.count, 1);
+    EXPECT_EQ(ept::termCount(m.sub(0), ep_BondConstraintKind), 0);
+    activateAll(m.get(), {a.get(), b.get()});
+    EXPECT_EQ(x->ActiveLeftSubConf, m->ActiveSubConf.at(0));
+    EXPECT_EQ(x->ActiveRightSubConf, m->ActiveSubConf.at(1));
+    const double e = ep_computeFragEnergyAndGradient(m.get());
+    EXPECT_NEAR(m->TermEnergy.at(ep_BondConstraintKind), 100.0 * (3.0 - 1.5) * (3.0 - 1.5), 1e-9);
+    EXPECT_GT(e, m->TermEnergy.at(ep_BondConstraintKind) - 1e-9);
+    EXPECT_EQ(ep_tFragConstraintsSatisfied(m.get()), 0);
+}
+
+TEST(EpDerivedPoints, CentroidDonorAndFixedPoint)
+{
+    zt::FragPtr f = zt::makeFrag("C C O H", "0-1 1-2 2-3", "0,0,0; 150,0,0; 200,140,0; 290,150,0");
+    zt::FragPtr extra = zt::makeFrag("C C C");  // nodes standing for the new points
+    ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
+    ku_VecT<db_Node*> nodes;
+    ku_VecT<double> weights;
+    for (int i = 0; i < 3; ++i) {
+        nodes[i] = f->node(i);
+        weights[i] = i == 2 ? 2.0 : 1.0;
+    }
+    ku_VecT<db_Node*> none;
+    EXPECT_EQ(ep_addCentroid(m.get(), extra->node(0), none, 0), nullptr);
+    ep_Node* centroid = ep_addCentroid(m.get(), extra->node(0), nodes, weights, 3);
+    ep_Node* donor = ep_addProjDonorPoint(m.get(), extra->node(1), db_vNodeAtom(f->node(3)), 100.0);
+    ep_Node* fixed = ep_addFixedPoint(m.get(), extra->node(2), ku_Point(1.0, 0.0, 0.0));
+    ASSERT_TRUE(centroid && donor && fixed);
+    EXPECT_EQ(ep_tNodeAdded(m.get(), extra->node(0)), 1);
+    activateAll(m.get(), {f.get()});
+    ep_SubConf* c = m->ActiveSubConf.at(0);
+    ep_computeSubConfEnergy(m.get(), c);
+    ku_Point p;
+    ep_setDerivedPoint(m.get(), &p, extra->node(0));
+    EXPECT_NEAR(p.x, (0.0 + 150.0 + 400.0) / 4.0, 1e-9);
+    EXPECT_NEAR(p.y, 280.0 / 4.0, 1e-9);
+    ep_setDerivedPoint(m.get(), &p, extra->node(1));
+    const double ux = 90.0 / std::hypot(90.0, 10.0), uy = 10.0 / std::hypot(90.0, 10.0);
+    EXPECT_NEAR(p.x, 200.0 + 100.0 * ux, 1e-9);
+    EXPECT_NEAR(p.y, 140.0 + 100.0 * uy, 1e-9);
+    ep_setDerivedPoint(m.get(), &p, extra->node(2));
+    EXPECT_NEAR(p.x, 1.0, 1e-12);
+
+    // A gradient g on the centroid goes back as g/4, g/4, g/2.
+    ep_DerivedAtom* d = centroid->vDerivedAtom();
+    double* grad = ep_gFragSubConfCrdGrad(m.get(), c);
+    for (int i = 0; i < 12; ++i) grad[i] = 0.0;
+    d->grad[0] = 4.0;
+    d->posFunc(ep_gFragSubConfCrd(m.get(), c), d);
+    d->gradFunc(grad, d);
+    EXPECT_DOUBLE_EQ(grad[0], 1.0);
+    EXPECT_DOUBLE_EQ(grad[3], 1.0);
+    EXPECT_DOUBLE_EQ(grad[6], 2.0);
+}
+
+// Constraints on derived points, between molecules and to a fixed point, with a
+// volume constraint: central differences of the total energy match the gradient.
+TEST(EpDerivedPoints, GradientWithConstraintsAndDerivedPoints)
+{
+    zt::FragPtr a = zt::makeFrag("C C O H", "0-1 1-2 2-3", "0,0,0; 150,0,0; 200,140,0; 290,150,0");
+    zt::FragPtr b = zt::makeFrag("C C C C", "0-1 1-2 2-3", "0,300,40; 150,310,0; 200,450,0; 360,440,30");
+    zt::FragPtr extra = zt::makeFrag("C C C");
+    ModelPtr m(ep_cFragForFlexibleFit(a.get(), b.get()));
+    ku_VecT<db_Node*> nodes;
+    for (int i = 0; i < 4; ++i) nodes[i] = b->node(i);
+    ep_addCentroid(m.get(), extra->node(0), nodes, 4);
+    ep_addProjDonorPoint(m.get(), extra->node(1), db_vNodeAtom(a->node(3)), 180.0);
+    ep_addFixedPoint(m.get(), extra->node(2), ku_Point(100.0, 200.0, 0.0));
+    ep_addBondConstraint(m.get(), extra->node(1), extra->node(0), 100.0, 120.0, 0.0);
+    ep_addAngleConstraint(m.get(), a->node(0), a->node(1), b->node(1), 1.0, 1.2, 0.0);
+    ep_addOoplConstraint(m.get(), b->node(1), b->node(0), b->node(2), b->node(3), -0.01, 0.01, 0.0);
+    ep_addLinBendConstraint(m.get(), a->node(1), a->node(2), extra->node(2), 1000.0);
+    ep_addBondConstraint(m.get(), extra->node(2), a->node(0), 50.0, 60.0, 0.0);
+    ep_addVolumeConstraint(m.get(), extra->node(2), nullptr, 0, ku_Point(), 150.0, 0.0);
+    activateAll(m.get(), {a.get(), b.get()});
+    const int n = m->crdCount;
+    double* x = m->Crd.elements;
+    ep_computeFragEnergyAndGradient(m.get());
+    std::vector<double> g(m->CrdGrad.elements, m->CrdGrad.elements + n);
+    double gmax = 0.0;
+    for (double v : g) gmax = std::max(gmax, std::fabs(v));
+    const double h = 1e-6;
+    for (int i = 0; i < n; ++i) {
+        const double keep = x[i];
+        x[i] = keep + h;
+        const double ep = ep_computeFragEnergyAndGradient(m.get());
+        x[i] = keep - h;
+        const double em = ep_computeFragEnergyAndGradient(m.get());
+        x[i] = keep;
+        const double fd = (ep - em) / (2.0 * h);
+        EXPECT_NEAR(fd, g[static_cast<size_t>(i)], 1e-5 * std::max(std::fabs(fd), 1e-2 * gmax)) << i;
+    }
+    EXPECT_GT(m->TermEnergy.at(ep_VolumeConstraintKind), 0.0);
+}
+
+}  // namespace
