@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ep.h"
+#include "epTermsImpl.h"
 #include "zym/db/db.h"
 
 namespace {
@@ -20,19 +21,12 @@ constexpr double defaultOoplConst = 150000.0;
 constexpr double defaultLinBendConst = 1.0e8;
 constexpr double defaultVolumeConst = 10000.0;
 
-// The force-field node of a data-model node, searched through the sub-fragments in
-// index order.
+// The force-field node of a data-model node; none is a programming error.
 ep_Node* nodeOf(ep_Frag* frag, db_Node* node, ep_SubFrag*& subFrag)
 {
-    EP_ASSERT(frag && node);
-    for (int i = frag->SubFrag.lower; i < frag->SubFrag.end(); ++i) {
-        ep_SubFrag* s = frag->SubFrag.at(i);
-        if (ep_Node* n = ep_fSubFragNodeHash(s, node)) {
-            subFrag = s;
-            return n;
-        }
-    }
-    ku_noMsgFail(__FILE__, __LINE__);
+    ep_Node* n = epi::findFragNode(frag, node, &subFrag);
+    EP_ASSERT(n);
+    return n;
 }
 
 int dbIndex(db_Node* n) { return n->index(); }

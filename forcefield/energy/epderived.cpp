@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ep.h"
+#include "epTermsImpl.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 
@@ -12,19 +13,6 @@ namespace {
 
 enum { centroidKind = 0, donorKind = 1 };
 enum { donorDistanceTag = 0 };
-
-ep_Node* findNode(ep_Frag* frag, db_Node* node, ep_SubFrag** subFrag)
-{
-    EP_ASSERT(frag && node);
-    for (int i = frag->SubFrag.lower; i < frag->SubFrag.end(); ++i) {
-        ep_SubFrag* s = frag->SubFrag.at(i);
-        if (ep_Node* n = ep_fSubFragNodeHash(s, node)) {
-            if (subFrag) *subFrag = s;
-            return n;
-        }
-    }
-    return nullptr;
-}
 
 void enter(ep_SubFrag* s, ep_DerivedAtom* d, db_Node* point)
 {
@@ -93,12 +81,12 @@ void donorGradient(double* grad, ep_DerivedAtom* d)
 
 ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, ku_VecT<double>& weights, int count)
 {
-    EP_ASSERT(frag && point && !findNode(frag, point, nullptr));
+    EP_ASSERT(frag && point && !epi::findFragNode(frag, point, nullptr));
     if (count < 1) return nullptr;
     ep_SubFrag* s = nullptr;
     double sum = 0.0;
     for (int i = 0; i < count; ++i) {
-        if (!findNode(frag, nodes[i], &s)) return nullptr;
+        if (!epi::findFragNode(frag, nodes[i], &s)) return nullptr;
         sum += weights[i];
     }
     EP_ASSERT(sum > 0.0);
@@ -106,7 +94,7 @@ ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes,
     d->kind = centroidKind;
     d->NodeWeight.create(count, "ep_cDerivedAtomNodeWeight");
     for (int i = 0; i < count; ++i) {
-        d->ConstraintNode.attach(d->ConstraintNode.end(), findNode(frag, nodes[i], nullptr),
+        d->ConstraintNode.attach(d->ConstraintNode.end(), epi::findFragNode(frag, nodes[i], nullptr),
                                  "ep_cDerivedAtomConstraintNode");
         d->NodeWeight.at(i) = weights[i] / sum;
     }
@@ -125,13 +113,13 @@ ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes,
 
 ep_Node* ep_addProjDonorPoint(ep_Frag* frag, db_Node* point, db_Atom* hydrogen, double distance)
 {
-    EP_ASSERT(frag && point && hydrogen && !findNode(frag, point, nullptr) && du_tAtomIsHydrogen(hydrogen));
+    EP_ASSERT(frag && point && hydrogen && !epi::findFragNode(frag, point, nullptr) && du_tAtomIsHydrogen(hydrogen));
     db_Bond* bond = hydrogen->firstBond();
     if (!bond) return nullptr;
     db_Atom* x = db_oOtherAtomBond(bond, hydrogen);
     ep_SubFrag *sH = nullptr, *sX = nullptr;
-    ep_Node* h = findNode(frag, hydrogen, &sH);
-    ep_Node* heavy = findNode(frag, x, &sX);
+    ep_Node* h = epi::findFragNode(frag, hydrogen, &sH);
+    ep_Node* heavy = epi::findFragNode(frag, x, &sX);
     if (!h || !heavy) return nullptr;
     EP_ASSERT(sH == sX);
     ep_DerivedAtom* d = ep_cDerivedAtom();
@@ -164,7 +152,7 @@ void ep_setDerivedPoint(ep_Frag* frag, ku_Point* out, db_Node* node)
 {
     EP_ASSERT(out);
     ep_SubFrag* s = nullptr;
-    ep_Node* n = findNode(frag, node, &s);
+    ep_Node* n = epi::findFragNode(frag, node, &s);
     EP_ASSERT(n && s->SubConf.count == 1);
     ep_SubConf* c = s->SubConf.at(s->SubConf.lower);
     double* crd = c->frag ? ep_gFragSubConfCrd(frag, c) : c->AtomCrd.elements;
@@ -173,4 +161,17 @@ void ep_setDerivedPoint(ep_Frag* frag, ku_Point* out, db_Node* node)
     *out = ku_Point(x[0] * 100.0, x[1] * 100.0, x[2] * 100.0);
 }
 
-short ep_tNodeAdded(ep_Frag* frag, db_Node* node) { return findNode(frag, node, nullptr) ? 1 : 0; }
+short ep_tNodeAdded(ep_Frag* frag, db_Node* node) { return epi::findFragNode(frag, node, nullptr) ? 1 : 0; }
+
+ep_Node* epi::findFragNode(ep_Frag* frag, db_Node* node, ep_SubFrag** subFrag)
+{
+    EP_ASSERT(frag && node);
+    for (int i = frag->SubFrag.lower; i < frag->SubFrag.end(); ++i) {
+        ep_SubFrag* s = frag->SubFrag.at(i);
+        if (ep_Node* n = ep_fSubFragNodeHash(s, node)) {
+            if (subFrag) *subFrag = s;
+            return n;
+        }
+    }
+    return nullptr;
+}
