@@ -69,6 +69,16 @@ void ep_parameterizeOopl(ep_Oopl* oopl, double reference, int n, ku_VecT<double>
 void ep_parameterizeLinBend(ep_LinBend* linBend, double reference, int n, ku_VecT<double>& c);
 void ep_parameterizeDihed(ep_Dihed* dihed, int n, ku_VecT<double>& c, double phase, double nDihed);
 
+// Central force field: the 1-3 distance term of angle A-B-C (B the centre) and the
+// 1-4 distance term of dihedral A-B-C-D (null for a dihedral without components);
+// the squared 1-4 distance of a chain with bonds r1, r2, r3, angles theta1 at B,
+// theta2 at C and dihedral phi (0 cis).
+ep_BondConstraint* ep_addCentralFFAngleBond(ep_SubFrag* subFrag, ep_CentralFF* centralFF, ep_Angle* angle, ep_Atom* a,
+                                            ep_Atom* b, ep_Atom* c);
+ep_TorBondConstraint* ep_addCentralFFTorBond(ep_SubFrag* subFrag, ep_CentralFF* centralFF, ep_Dihed* dihed,
+                                             ep_Atom* a, ep_Atom* b, ep_Atom* c, ep_Atom* d);
+double ep_computeDist14Sq(double r1, double r2, double r3, double theta1, double theta2, double phi);
+
 // Hydrogens the corner-flap model keeps.
 short ep_tHydrogenKeptForCornerFlap(db_Atom* hydrogen);
 
@@ -112,6 +122,9 @@ ep_NBTerm* ep_caSubFragHBPairNBTerm(ep_SubFrag* s);
 // The list at a kind position (null when the index does not reach it or it is empty).
 ep_Term* ep_gSubFragKindTerm(ep_SubFrag* s, int kind);
 ep_Term* ep_gFragKindTerm(ep_Frag* f, int kind);
+// The list at a kind position, created when there is none yet.
+ep_Term* ep_gcSubFragKindTerm(ep_SubFrag* s, int kind);
+ep_Term* ep_gcFragKindTerm(ep_Frag* f, int kind);
 
 // =====================================================================================
 // Canonical order and lookups

@@ -47,6 +47,12 @@ ep_SubFrag* commonSubFrag(ep_SubFrag* const* s, int n)
     return s[0];
 }
 
+// Appends the constraint to the list of its one sub-fragment, or to the frag's.
+void place(ep_Frag* frag, ep_SubFrag* one, int kind, ep_IntCrd* term)
+{
+    ep_appendTermIntCrd(one ? ep_gcSubFragKindTerm(one, kind) : ep_gcFragKindTerm(frag, kind), term);
+}
+
 template <class T>
 bool inBounds(ep_Term* t, double T::*value, double T::*lower, double T::*upper)
 {
@@ -77,7 +83,7 @@ ep_BondConstraint* ep_addBondConstraint(ep_Frag* frag, db_Node* end1, db_Node* e
     ku_VecT<double> c = coefficients(k > 0.0 ? k : defaultBondConst);
     ep_parameterizeBond(b, (lower + upper) / 2.0, 2, c);
     ep_SubFrag* one = commonSubFrag(s, 2);
-    ep_appendTermIntCrd(one ? ep_caSubFragBondConstraintTerm(one) : ep_caFragBondConstraintTerm(frag), b);
+    place(frag, one, ep_BondConstraintKind, b);
     return b;
 }
 
@@ -99,7 +105,7 @@ ep_AngleConstraint* ep_addAngleConstraint(ep_Frag* frag, db_Node* end1, db_Node*
     ku_VecT<double> c = coefficients(k > 0.0 ? k : defaultAngleConst);
     ep_parameterizeAngle(a, (lower + upper) / 2.0, 2, c);
     ep_SubFrag* one = commonSubFrag(s, 3);
-    ep_appendTermIntCrd(one ? ep_caSubFragAngleConstraintTerm(one) : ep_caFragAngleConstraintTerm(frag), a);
+    place(frag, one, ep_AngleConstraintKind, a);
     return a;
 }
 
@@ -123,7 +129,7 @@ ep_OoplConstraint* ep_addOoplConstraint(ep_Frag* frag, db_Node* centre, db_Node*
     ku_VecT<double> c = coefficients(k > 0.0 ? k : defaultOoplConst);
     ep_parameterizeOopl(o, (lower + upper) / 2.0, 2, c);
     ep_SubFrag* one = commonSubFrag(s, 4);
-    ep_appendTermIntCrd(one ? ep_caSubFragOoplConstraintTerm(one) : ep_caFragOoplConstraintTerm(frag), o);
+    place(frag, one, ep_OoplConstraintKind, o);
     return o;
 }
 
@@ -142,7 +148,7 @@ ep_LinBendConstraint* ep_addLinBendConstraint(ep_Frag* frag, db_Node* end1, db_N
     ku_VecT<double> c = coefficients(k > 0.0 ? k : defaultLinBendConst);
     ep_parameterizeLinBend(l, pi, 2, c);
     ep_SubFrag* one = commonSubFrag(s, 3);
-    ep_appendTermIntCrd(one ? ep_caSubFragLinBendConstraintTerm(one) : ep_caFragLinBendConstraintTerm(frag), l);
+    place(frag, one, ep_LinBendConstraintKind, l);
     return l;
 }
 
@@ -166,7 +172,7 @@ ep_VolumeConstraint* ep_addVolumeConstraint(ep_Frag* frag, db_Node* volumeNode, 
             v->Node.attach(v->Node.end(), home->Atom.at(i), "ep_cVolumeConstraintNode");
     }
     if (v->Node.count > 0) v->ActiveSubConf.create(v->Node.lower, v->Node.end() - 1, "ep_cVolumeConstraintActiveSubConf");
-    ep_appendTermIntCrd(ep_caFragVolumeConstraintTerm(frag), v);
+    ep_appendTermIntCrd(ep_gcFragKindTerm(frag, ep_VolumeConstraintKind), v);
     return v;
 }
 

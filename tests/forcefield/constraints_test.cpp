@@ -39,6 +39,8 @@ TEST(EpConstraints, BondConstraintDefaultsAndEnergy)
     EXPECT_DOUBLE_EQ(b->forceConst, 650.0);
     EXPECT_EQ(ep_gNodeDBIndex(b->LeftNode), 0);
     EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 1);
+    ep_addBondConstraint(m.get(), f->node(0), f->node(1), 100.0, 200.0, 0.0);
+    EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 2);
     activateAll(m.get(), {f.get()});
     ep_SubConf* c = m->ActiveSubConf.at(0);
     ep_computeSubConfEnergyAndGradient(m.get(), c);
