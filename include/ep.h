@@ -369,6 +369,34 @@ double ep_gFastAnalysisDefaultEnergyThresholdJoules();
 short getSystematicFlipAxialEquatorialFlag();
 
 // =====================================================================================
+// Torsion space (the angles of the tree's free torsions as variables)
+// =====================================================================================
+
+void ep_sizeFragTor(ep_Frag* frag);
+void ep_sizeFragTorGrad(ep_Frag* frag);
+void ep_sizeFragTorHess(ep_Frag* frag);
+// The rotation by the angle (sine s, cosine c) about the axis through p0 along the
+// unit u: a 3 x 3 matrix stored column-major, then the translation.
+void ep_computeRotationAboutAxis(const double* p0, const double* u, double s, double c, double* m);
+void ep_readRotTorsions(ep_RotTorsion* parent, double* crd, double* tor);
+void ep_readSubFragSubConfTor(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, double* crd);
+void ep_readSubConfTor(ep_Frag* frag, ep_SubConf* subConf);
+void ep_readFragTor(ep_Frag* frag);
+void ep_applySubFragTorsions(ep_SubFrag* subFrag, double* crd, double* tor);
+double ep_computeSubConfTorEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragTorEnergyAndGradient(ep_Frag* frag);
+double ep_computeSubConfTorEnergy(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragTorEnergy(ep_Frag* frag);
+void ep_torEnergyAndGradientCallBack(void* frag, int n, int evaluation, double* x, double& E, double* g);
+void ep_minimizeFragTorsionSpaceCG(ep_Frag* frag, ep_SubConf* subConf,
+                                   void (*energy)(void*, int, int, double*, double&, double*),
+                                   int (*progress)(void*, int, int, int, double, double, double*), double tol,
+                                   double gradTol, int& iterations, int& status, double& E);
+// Minimises the geometry in torsion space (E in J/mol); nothing happens without a
+// tree torsion or with a non-finite coordinate.
+void ep_minimizeDBGeomTorsionSpace(ep_Frag* frag, db_Geom* geom, int& iterations, double& E);
+
+// =====================================================================================
 // Rotatable-torsion tree and model flags
 // =====================================================================================
 

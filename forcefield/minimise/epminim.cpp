@@ -239,7 +239,7 @@ short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom
     ep_SubConf* c = ep_caSubFragSubConf(s);
     ep_aSubConfDBGeom(c, geom);
     activateAlone(frag, s, c);
-    const bool torsionSpace = false;
+    const bool torsionSpace = ep_tFragTorsionSpaceUseful(frag) != 0;
     int cartCycles = maxCycles;
     int torCycles = 0;
     double gradTol = 1.0;
@@ -250,8 +250,13 @@ short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom
     }
     ep_loadDBGeomSubConf(geom, frag, s, c);
     E0 = settledEnergy(frag, c) * 1000.0;
-    (void)torCycles;
     ep_updateSubConfLiveVDWPairs(ep_gFragSubConfCrd(frag, c), s, c, s->vdwCutOff);
+    if (torsionSpace) {
+        int status = 0;
+        double eTor = 0.0;
+        ep_minimizeFragTorsionSpaceCG(frag, c, ep_torEnergyAndGradientCallBack, ep_minimMovieProgressCallBack, 0.01,
+                                      1.0, torCycles, status, eTor);
+    }
     double e = 0.0;
     ep_minimizeSubConfCartesianSpace(frag, c, ep_cartEnergyAndGradientCallBack, ep_minimMovieProgressCallBack, 0.01,
                                      gradTol, cartCycles, e);
