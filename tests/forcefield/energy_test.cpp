@@ -390,3 +390,84 @@ TEST(EpGradient, SignedDihedralEnergyFollowsThePhase)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- driver --------------------------------------------------------------------------------
+
+TEST(EpDriver, BudgetsAndTheAbortFlag)
+{
+    zt::FragPtr f = methane(120.0);
+    ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
+    ep_SubFrag* s = m.sub();
+    ep_SubConf* c = ep_caSubFragSubConf(s);
+    ep_activateFragSubConf(m.get(), s, 0, c);
+    ep_loadDBGeomSubConf(f->ownGeom(), m.get(), s, c);
+    {
+        zt::ScopedSetting dbstd("confAnalysis.dbstd", true);
+        for (int budget = 0; budget <= 4; ++budget) {
+            int cycles = budget;
+            double e = 0.0;
+            ep_minimizeSubConfCartesianSpace(m.get(), c, ep_cartEnergyAndGradientCallBack, ep_minimProgressCallBack,
+                                             0.01, 1.0, cycles, e);
+            EXPECT_LE(cycles, 1) << budget;
+            EXPECT_TRUE(std::isfinite(e));
+        }
+    }
+    // A progress call off the test period answers 200 without looking.
+    EXPECT_EQ(ep_minimProgressCallBack(m.get(), 0, 0, 0, 0.0, 0.0, nullptr), 200);
+    EXPECT_EQ(ep_minimProgressCallBack(m.get(), 5, 0, 0, 0.0, 0.0, nullptr), 200);
+    EXPECT_EQ(ep_minimProgressCallBack(m.get(), 16, 0, 0, 0.0, 0.0, nullptr), 300);  // nothing moved
+
+    struct StopOnce : ep_CallBack {
+        int calls = 0;
+        short callBackFunc(int, ku_VecT<db_Geom*>&, double, int) override { return ++calls == 1 ? 1 : 0; }
+    } stop;
+    ep_aSubConfDBGeom(c, f->ownGeom());
+    ep_aFragCallBack(m.get(), &stop, nullptr);
+    EXPECT_EQ(ep_minimMovieProgressCallBack(m.get(), 0, 0, 0, 0.0, 0.0, nullptr), 300);
+    EXPECT_EQ(ep_minimMovieProgressCallBack(m.get(), 1, 0, 0, 0.0, 0.0, nullptr), 300);
+    EXPECT_EQ(stop.calls, 1);
+    ep_dFragCallBack(m.get(), &stop);
+    ep_dSubConfDBGeom(c, f->ownGeom());
+    ep_deactivateFragSubConfs(m.get());
+    ep_dkSubFragSubConf(s, c);
+}
+
+// Every drug-like molecule of tests/data minimised from a crude placement: a lower
+// energy, finite coordinates and the same result on a second run. The random
+// placement can thread a chain through a ring, which no local minimiser undoes, so
+// bonds within 5 pm of their reference lengths are asked of nine in ten molecules.
+TEST(EpDriver, DrugsMinimiseDeterministically)
+{
+    const std::vector<zt::FragPtr> mols = drugs(1000);
+    ASSERT_GE(mols.size(), 60u);
+    size_t close = 0;
+    for (const zt::FragPtr& f : mols) {
+        db_Geom* start = f->ownGeom();
+        double result[2] = {0.0, 0.0};
+        for (int run = 0; run < 2; ++run) {
+            db_Geom* g = du_caFragGeom(start, nullptr);
+            ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
+            const double e0 = ep_computeDBGeomMolSinglePointEnergy(m.get(), g);
+            double e = 0.0;
+            ASSERT_EQ(ep_minimizeDBGeom(m.get(), g, 2000, e), 1);
+            EXPECT_LT(e, e0);
+            ASSERT_EQ(ep_tDBGeomFinite(g), 1);
+            ep_Term* bonds = ep_gSubFragKindTerm(m.sub(), ep_BondKind);
+            ep_computeDBGeomMolSinglePointEnergy(m.get(), g);
+            double worst = 0.0;
+            for (int i = 0; i < bonds->IntCrd.count; ++i) {
+                ep_Bond* b = ep_vIntCrdBond(bonds->IntCrd.at(i));
+                worst = std::max(worst, std::fabs(b->curValue - b->refValue));
+            }
+            if (run == 0 && worst < 0.05) ++close;
+            result[run] = e;
+            du_dkFragGeom(f.get(), g);
+        }
+        EXPECT_EQ(result[0], result[1]);
+    }
+    EXPECT_GE(10 * close, 9 * mols.size());
+}
+
+}  // namespace
