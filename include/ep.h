@@ -218,6 +218,8 @@ void ep_gSubConfEnergies(ep_SubFrag* subFrag, ep_SubConf* subConf, double& bond,
 void ep_buildSubFragVDWPairs(ep_SubFrag* subFrag, db_Frag* frag, db_UBit atoms);
 void ep_markNeighbours13(db_UBit atoms, db_Atom* a, ku_VecT<int>& marks, int stamp);
 void ep_parameterizeVDWPair(ep_SubFrag* subFrag, ep_VDWPair* pair, double radiusFactor, ep_Atom* a, ep_Atom* b);
+// Lays the pairs out flat (coordinate indexes and parameters per pair, list order).
+void ep_layoutNBTermPairs(ep_NBTerm* list);
 void ep_clearSubConfLiveVDWPairs(ep_SubConf* subConf);
 void ep_clearSubConfLiveHBPairs(ep_SubConf* subConf);
 void ep_fillSubConfLiveVDWPairs(ep_SubConf* subConf);
@@ -296,6 +298,11 @@ double ep_computeSubConfConstraintEnergyAndGradient(ep_SubFrag* subFrag, ep_SubC
                                                     double* grad);
 double ep_computeFragConstraintEnergyAndGradient(ep_Frag* frag);
 void ep_zeroFrozenAtomGradients(ep_SubFrag* subFrag, double* grad);
+// 1 when a node of the pair lacks the bit (a node without data-model node counts as
+// unmarked); ep_deleteNBPairs keeps only the pairs with both nodes marked, empties
+// the live lists of the list's sub-conformations and lays the list out again.
+short ep_deleteNBPair(ep_NBPair* pair, db_UBit bit);
+void ep_deleteNBPairs(ep_NBTerm* list, db_UBit bit);
 // The derived points: positions first to last, gradients handed back last to first.
 void ep_computeDerivedAtomPositions(double* crd, ep_SubFrag* subFrag, ep_SubConf* subConf);
 void ep_computeDerivedAtomGradients(double* grad, ep_SubFrag* subFrag, ep_SubConf* subConf);

@@ -430,3 +430,43 @@ void ep_computeDerivedAtomGradients(double* grad, ep_SubFrag* s, ep_SubConf* c)
         if (d->gradFunc) d->gradFunc(grad, d);
     }
 }
+
+// ---- pruning a pair list ------------------------------------------------------------------
+
+short ep_deleteNBPair(ep_NBPair* pair, db_UBit bit)
+{
+    EP_ASSERT(pair);
+    if (!pair->vVDWPair() && !pair->vHBPair()) ku_err::ku_assertFail("ep_deleteNBPair: internal coordinate not supported!");
+    const auto marked = [bit](ep_Node* n) { return n && n->DBNode && n->DBNode->isBitSet(bit); };
+    return marked(pair->Node0) && marked(pair->Node1) ? 0 : 1;
+}
+
+void ep_deleteNBPairs(ep_NBTerm* list, db_UBit bit)
+{
+    if (!list) return;
+    // The live lists point into the pair list: they are emptied first and must be
+    // refilled.
+    if (ep_SubFrag* s = list->subFrag)
+        for (int i = s->SubConf.lower; i < s->SubConf.end(); ++i) {
+            ep_clearSubConfLiveVDWPairs(s->SubConf.at(i));
+            ep_clearSubConfLiveHBPairs(s->SubConf.at(i));
+        }
+    ep_Index<ep_NBPair>& pairs = list->NBPair;
+    int i = pairs.lower;
+    while (i < pairs.end()) {
+        ep_NBPair* p = pairs.at(i);
+        if (!ep_deleteNBPair(p, bit)) {
+            ++i;
+            continue;
+        }
+        const int last = pairs.end() - 1;
+        pairs.detach(i, p);
+        if (i < last) {
+            ep_NBPair* moved = pairs.at(last);
+            pairs.detach(last, moved);
+            pairs.attach(i, moved, "ep_cNBTermNBPair");
+        }
+        ep_purgeNBPair(p);
+    }
+    ep_layoutNBTermPairs(list);
+}

@@ -169,7 +169,14 @@ void ep_buildSubFragVDWPairs(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
         ep_purgeSubFragVDWPairNBTerm(s);
         return;
     }
+    ep_layoutNBTermPairs(list);
+}
+
+void ep_layoutNBTermPairs(ep_NBTerm* list)
+{
+    EP_ASSERT(list);
     const int n = list->NBPair.count;
+    if (n == 0) return;
     list->pairCrd.create(2 * n, "ep_cNBTermPairCrd");
     list->pairParams.create(4 * n, "ep_cNBTermPairParams");
     for (int k = 0; k < n; ++k) {

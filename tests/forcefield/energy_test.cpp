@@ -471,3 +471,27 @@ TEST(EpDriver, DrugsMinimiseDeterministically)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EpPairPruning, OnlyPairsOfMarkedNodesRemain)
+{
+    zt::FragPtr f = zt::alkane(6);
+    ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
+    ep_NBTerm* list = ep_gSubFragVDWPairNBTerm(m.sub());
+    ASSERT_TRUE(list);
+    ep_SubConf* c = ep_caSubFragSubConf(m.sub());
+    ep_fillSubConfLiveVDWPairs(c);
+    db_ScopedUBit bit;
+    f->setAtomBits(bit.get(), false);
+    for (int i = 0; i < 4; ++i) f->node(i)->setBit(bit.get(), true);
+    ep_deleteNBPairs(nullptr, bit.get());
+    ep_deleteNBPairs(list, bit.get());
+    ASSERT_EQ(list->NBPair.count, 1);
+    EXPECT_EQ(ep_gNodeDBIndex(list->NBPair.at(list->NBPair.lower)->Node0), 0);
+    EXPECT_EQ(ep_gNodeDBIndex(list->NBPair.at(list->NBPair.lower)->Node1), 3);
+    EXPECT_EQ(c->LiveVDWPair.count, 0);
+    EXPECT_EQ(ep_gNBTermPairCrd(list, 1), 9);
+}
+
+}  // namespace
