@@ -1,8 +1,9 @@
 // Force-field energies: one energy-and-gradient evaluation of the model of a 21-atom
 // drug (aspirin), a 68-atom one (imatinib) and a 1001-atom alkane, all hydrogens
 // explicit, from a crude distorted placement with every van der Waals pair live;
-// and a full cartesian minimisation of imatinib from that placement. The counter
-// allocs is the number of heap allocations per evaluation (a counting operator new).
+// one torsion-space evaluation and a full cartesian minimisation of imatinib from
+// that placement. The counter allocs is the number of heap allocations per
+// evaluation (a counting operator new).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -73,6 +74,28 @@ void BM_EnergyAndGradient(benchmark::State& state)
     ep_purgeFrag(m);
 }
 BENCHMARK(BM_EnergyAndGradient)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One torsion-space evaluation (turning the tree, pairs, torsions, torsion gradient).
+void BM_TorsionSpaceEnergyAndGradient(benchmark::State& state)
+{
+    zt::FragPtr f = molecule(1);
+    ep_Frag* m = ep_cFragForMinimizeMovie(f.get());
+    ep_SubFrag* s = m->SubFrag.at(0);
+    ep_SubConf* c = ep_caSubFragSubConf(s);
+    ep_activateFragSubConf(m, s, 0, c);
+    ep_fillSubConfLiveVDWPairs(c);
+    ep_loadDBGeomSubConf(f->ownGeom(), m, s, c);
+    ep_readFragTor(m);
+    const long before = allocations.load();
+    for (auto _ : state) benchmark::DoNotOptimize(ep_computeFragTorEnergyAndGradient(m));
+    state.counters["allocs"] = static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+    state.counters["torsions"] = m->torCount;
+    m->mode = 2;
+    ep_deactivateFragSubConfs(m);
+    ep_dkSubFragSubConf(s, c);
+    ep_purgeFrag(m);
+}
+BENCHMARK(BM_TorsionSpaceEnergyAndGradient)->Unit(benchmark::kMicrosecond);
 
 void BM_MinimizeCartesian(benchmark::State& state)
 {
