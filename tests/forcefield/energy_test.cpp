@@ -264,6 +264,24 @@ TEST_F(DefaultParams, EthaneTorsionStaggeredAndEclipsed)
     }
 }
 
+TEST_F(DefaultParams, EthyleneTorsionPlanarAndTwisted)
+{
+    const double r = 154.0, c = std::cos(pi / 3.0) * r, h = std::sin(pi / 3.0) * r;
+    const struct {
+        double turn, torsion;
+    } cases[] = {{0.0, 0.0}, {pi / 2.0, 188.28}};
+    for (const auto& k : cases) {
+        const double y = h * std::cos(k.turn), z = h * std::sin(k.turn);
+        zt::FragPtr f = zt::makeFrag("C C H H H H", "0-1:200 0-2 0-3 1-4 1-5",
+                                     "0,0,0; " + point(r, 0, 0) + "; " + point(-c, h, 0) + "; " + point(-c, -h, 0) +
+                                         "; " + point(r + c, y, z) + "; " + point(r + c, -y, -z));
+        ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
+        ep_SubConf* sc = loadOwnGeom(m.get(), f.get());
+        ep_computeSubConfEnergy(m.get(), sc);
+        EXPECT_NEAR(sc->TermEnergy.at(ep_TorsionKind), k.torsion, 1e-6) << k.turn;
+    }
+}
+
 TEST_F(DefaultParams, LennardJonesOfAFourCarbonChain)
 {
     zt::FragPtr f = zt::makeFrag("C C C C", "0-1 1-2 2-3", "0,0,0; 150,0,0; 200,140,0; 371,0,0");
