@@ -360,6 +360,8 @@ void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* subConf,
                                       void (*energy)(void*, int, int, double*, double&, double*),
                                       int (*progress)(void*, int, int, int, double, double, double*), double tol,
                                       double gradTol, int& cycles, double& E);
+// Single-point energies in J/mol, stored on the geometry; a geometry with a
+// non-finite coordinate gets 0.0.
 double ep_computeSubConfSinglePointEnergy(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom);
 double ep_computeDBGeomMolSinglePointEnergy(ep_Frag* frag, db_Geom* geom);
 void ep_computeDBFragMolSinglePointEnergy(db_Frag* frag);

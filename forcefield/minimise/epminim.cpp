@@ -147,6 +147,11 @@ void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* c,
 double ep_computeSubConfSinglePointEnergy(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c, db_Geom* geom)
 {
     EP_ASSERT(frag && s && c && geom);
+    // A geometry with a non-finite point has no energy to report: it gets 0.0.
+    if (!ep_tDBGeomFinite(geom)) {
+        ep_rSubFragGeomEnergy(s, geom, 0.0);
+        return 0.0;
+    }
     if (!isOnlyActive(frag, c)) makeOnlyActive(frag, s, c);
     ep_loadDBGeomSubConf(geom, frag, s, c);
     frag->mode = cartesianMode;
@@ -198,13 +203,7 @@ void ep_computeDBFragMolSinglePointEnergy(db_Frag* dbFrag)
     EP_ASSERT(s && !bound);
     ep_SubConf* c = ep_caSubFragSubConf(s);
     for (db_Geom* g = first; g; g = dbFrag->nextGeom(g)) {
-        if (!usable(g)) continue;
-        // A geometry with a non-finite point has no energy to report.
-        if (!ep_tDBGeomFinite(g)) {
-            du_rGeomAbsEnergy(g, 0.0);
-            continue;
-        }
-        ep_computeSubConfSinglePointEnergy(frag, s, c, g);
+        if (usable(g)) ep_computeSubConfSinglePointEnergy(frag, s, c, g);
     }
     ep_deactivateFragSubConfs(frag);
     ep_dkSubFragSubConf(s, c);

@@ -302,6 +302,9 @@ TEST_F(DefaultParams, NonFiniteGeometryIsRefused)
     EXPECT_EQ(ep_minimizeDBGeom(m.get(), g, 100, e), 0);
     EXPECT_EQ(ep_minimizeDBGeomCartesianSpace(m.get(), g, cycles, e), 0);
     EXPECT_TRUE(std::isnan(db_f2ConfNodePoint(g, f->node(2))->y));
+    EXPECT_EQ(ep_computeDBGeomMolSinglePointEnergy(m.get(), g), 0.0);
+    ep_computeDBFragMolSinglePointEnergy(f.get());
+    EXPECT_EQ(g->absEnergy(), 0.0);
     EXPECT_NEAR(db_f2ConfNodePoint(g, f->node(1))->x, 109.0 / std::sqrt(3.0), 1e-9);
 }
 
