@@ -53,15 +53,23 @@ zt::FragPtr molecule(int which)
     return f;
 }
 
-void BM_EnergyAndGradient(benchmark::State& state)
+// One active sub-conformation holding the fragment's geometry, every pair live.
+ep_SubConf* loadAlone(ep_Frag* m, db_Frag* f)
 {
-    zt::FragPtr f = molecule(static_cast<int>(state.range(0)));
-    ep_Frag* m = ep_cFragForSinglePointEnergy(f.get());
     ep_SubFrag* s = m->SubFrag.at(0);
     ep_SubConf* c = ep_caSubFragSubConf(s);
     ep_activateFragSubConf(m, s, 0, c);
     ep_fillSubConfLiveVDWPairs(c);
     ep_loadDBGeomSubConf(f->ownGeom(), m, s, c);
+    return c;
+}
+
+void BM_EnergyAndGradient(benchmark::State& state)
+{
+    zt::FragPtr f = molecule(static_cast<int>(state.range(0)));
+    ep_Frag* m = ep_cFragForSinglePointEnergy(f.get());
+    ep_SubConf* c = loadAlone(m, f.get());
+    ep_SubFrag* s = c->subFrag;
     m->mode = 2;
     ep_computeFragEnergyAndGradient(m);
     const long before = allocations.load();
@@ -80,11 +88,8 @@ void BM_TorsionSpaceEnergyAndGradient(benchmark::State& state)
 {
     zt::FragPtr f = molecule(1);
     ep_Frag* m = ep_cFragForMinimizeMovie(f.get());
-    ep_SubFrag* s = m->SubFrag.at(0);
-    ep_SubConf* c = ep_caSubFragSubConf(s);
-    ep_activateFragSubConf(m, s, 0, c);
-    ep_fillSubConfLiveVDWPairs(c);
-    ep_loadDBGeomSubConf(f->ownGeom(), m, s, c);
+    ep_SubConf* c = loadAlone(m, f.get());
+    ep_SubFrag* s = c->subFrag;
     ep_readFragTor(m);
     const long before = allocations.load();
     for (auto _ : state) benchmark::DoNotOptimize(ep_computeFragTorEnergyAndGradient(m));

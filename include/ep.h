@@ -368,6 +368,9 @@ void ep_computeDBFragMolSinglePointEnergy(db_Frag* frag);
 // The minimisation entries refuse a geometry with a non-finite coordinate: they
 // answer 0 and leave it untouched (1 otherwise).
 short ep_minimizeDBGeomCartesianSpace(ep_Frag* frag, db_Geom* geom, int& cycles, double& E);
+// The end of a minimisation entry: the sub-conformation's coordinates saved and
+// stored into the geometry with the energy (J/mol), then it is deactivated and killed.
+void ep_finishDBGeomSubConf(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom, double E);
 short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, int maxCycles, double& E0,
                              double& E1);
 short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, double& E0, double& E1);

@@ -210,6 +210,15 @@ void ep_computeDBFragMolSinglePointEnergy(db_Frag* dbFrag)
     ep_purgeFrag(frag);
 }
 
+void ep_finishDBGeomSubConf(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c, db_Geom* geom, double E)
+{
+    ep_saveFragSubConfCrd(frag, s, c);
+    ep_storeSubConfDBGeom(frag, s, c, geom);
+    ep_rSubFragGeomEnergy(s, geom, E);
+    ep_deactivateFragSubConfs(frag);
+    ep_dkSubFragSubConf(s, c);
+}
+
 short ep_minimizeDBGeomCartesianSpace(ep_Frag* frag, db_Geom* geom, int& cycles, double& E)
 {
     ep_SubFrag* s = subFragOfGeom(frag, geom);
@@ -221,11 +230,7 @@ short ep_minimizeDBGeomCartesianSpace(ep_Frag* frag, db_Geom* geom, int& cycles,
     ep_minimizeSubConfCartesianSpace(frag, c, ep_cartEnergyAndGradientCallBack, ep_minimMovieProgressCallBack, 0.01,
                                      1.0, cycles, e);
     E = e * 1000.0;
-    ep_saveFragSubConfCrd(frag, s, c);
-    ep_storeSubConfDBGeom(frag, s, c, geom);
-    ep_rSubFragGeomEnergy(s, geom, E);
-    ep_deactivateFragSubConfs(frag);
-    ep_dkSubFragSubConf(s, c);
+    ep_finishDBGeomSubConf(frag, s, c, geom, E);
     return 1;
 }
 
@@ -260,12 +265,8 @@ short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom
     ep_minimizeSubConfCartesianSpace(frag, c, ep_cartEnergyAndGradientCallBack, ep_minimMovieProgressCallBack, 0.01,
                                      gradTol, cartCycles, e);
     E1 = settledEnergy(frag, c) * 1000.0;
-    ep_saveFragSubConfCrd(frag, s, c);
-    ep_storeSubConfDBGeom(frag, s, c, geom);
-    ep_rSubFragGeomEnergy(s, geom, E1);
     ep_dSubConfDBGeom(c, geom);
-    ep_deactivateFragSubConfs(frag);
-    ep_dkSubFragSubConf(s, c);
+    ep_finishDBGeomSubConf(frag, s, c, geom, E1);
     if (callBack) ep_dFragCallBack(frag, callBack);
     return 1;
 }

@@ -348,9 +348,5 @@ void ep_minimizeDBGeomTorsionSpace(ep_Frag* frag, db_Geom* geom, int& iterations
     ep_minimizeFragTorsionSpaceCG(frag, c, ep_torEnergyAndGradientCallBack, ep_minimMovieProgressCallBack, 0.01, 1.0,
                                   iterations, status, e);
     E = e * 1000.0;
-    ep_saveFragSubConfCrd(frag, s, c);
-    ep_storeSubConfDBGeom(frag, s, c, geom);
-    ep_rSubFragGeomEnergy(s, geom, E);
-    ep_deactivateFragSubConfs(frag);
-    ep_dkSubFragSubConf(s, c);
+    ep_finishDBGeomSubConf(frag, s, c, geom, E);
 }
