@@ -132,3 +132,35 @@ TEST(EpTorsionSpace, MinimisationKeepsBondsAndAngles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EpTorsionSpace, PeriodThreeTorsionEnergyAndGradient)
+{
+    zt::FragPtr f = zt::makeFrag("C C C C", "0-1 1-2 2-3", "0,0,0; 150,0,0; 200,140,0; 350,150,60");
+    ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
+    ep_SubFrag* s = m.sub();
+    ep_RotTorsion* t = s->RootRotTorsion ? s->RootRotTorsion->ChildRotTorsion : nullptr;
+    if (!t || ep_tRotTorsionRigid(t)) GTEST_SKIP() << "no free tree torsion";
+    for (int j = t->Dihed.lower + 1; j < t->Dihed.end(); ++j) t->Dihed.at(j)->FConst.release();
+    ep_Dihed* d = t->Dihed.at(t->Dihed.lower);
+    d->FConst.create(1, "t");
+    d->Period.create(1, "t");
+    d->FConst.at(0) = 2.0;
+    d->Period.at(0) = 3;
+    d->phase = 0.0;
+    ep_SubConf* c = ep_caSubFragSubConf(s);
+    ep_activateFragSubConf(m.get(), s, 0, c);
+    ep_fillSubConfLiveVDWPairs(c);
+    ep_loadDBGeomSubConf(f->ownGeom(), m.get(), s, c);
+    ep_readFragTor(m.get());
+    const double phi = m->Tor.at(t->torIndex);
+    ep_computeSubConfTorEnergyAndGradient(m.get(), c);
+    EXPECT_NEAR(c->TermEnergy.at(ep_TorsionKind), 2.0 * (1.0 + std::cos(3.0 * phi)), 1e-12);
+    EXPECT_NEAR(m->TorGrad.at(t->torIndex), -3.0 * 2.0 * std::sin(3.0 * phi), 1e-12);
+    EXPECT_NEAR(ep_computeSubConfTorEnergy(m.get(), c) - c->NBTermEnergy.at(ep_VDWPairKind),
+                2.0 * (1.0 + std::cos(3.0 * phi)), 1e-9);
+    m->mode = 2;
+}
+
+}  // namespace
