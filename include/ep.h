@@ -17,6 +17,7 @@
 #define ZYM_EP_H
 
 #include "dmElemProps.h"
+#include "dmLonePair.h"
 #include "epFrag.h"
 #include "zym/db/dbObj.h"
 #include "zym/kernel/kuPoint.h"
@@ -319,6 +320,15 @@ ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes,
 ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, int count);
 // The point at the distance from the hydrogen's heavy atom along heavy atom -> H.
 ep_Node* ep_addProjDonorPoint(ep_Frag* frag, db_Node* point, db_Atom* hydrogen, double distance);
+// An acceptor's lone-pair point (tetrahedral or trigonal, by the lone-pair type)
+// or the point opposite its mean bond direction, as its symmetry and bond count
+// choose; "UnrecognizedAcceptor" and null for other environments.
+ep_Node* ep_addProjAcceptorPoint(ep_Frag* frag, db_Node* point, db_Atom* acceptor, dm_LonePairType type,
+                                 double distance);
+// The point at distance (internal units) from the atom opposite the mean direction
+// of its bonds (hydrogen neighbours skipped when asked); subFrag out.
+ep_Node* ep_addProjAtomPoint(ep_Frag* frag, db_Atom* atom, db_Node* point, int type, double distance,
+                             short skipHydrogens, ep_SubFrag*& subFrag);
 // A fixed point in the first sub-fragment.
 ep_Node* ep_addFixedPoint(ep_Frag* frag, db_Node* node, ku_Point point);
 // The node's current position in data-model units (its sub-fragment must have

@@ -9,6 +9,7 @@
 #include "ep.h"
 #include "epTestSupport.h"
 #include "fixture.h"
+#include "messages.h"
 
 namespace {
 
@@ -172,6 +173,82 @@ TEST(EpDerivedPoints, GradientWithConstraintsAndDerivedPoints)
         EXPECT_NEAR(fd, g[static_cast<size_t>(i)], 1e-5 * std::max(std::fabs(fd), 1e-2 * gmax)) << i;
     }
     EXPECT_GT(m->TermEnergy.at(ep_VolumeConstraintKind), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Acceptor points: the kind the environment chooses, mirror lone pairs, and the
+// gradient of a constraint pulling on the point against central differences.
+TEST(EpDerivedPoints, AcceptorPoints)
+{
+    zt::MessageRecorder messages;
+    zt::FragPtr water = zt::makeFrag("O H H C", "0-1 0-2", "0,0,0; 96,0,0; -24,93,0; 300,300,300");
+    zt::FragPtr ketone = zt::makeFrag("C O C C", "0-1:200 0-2 0-3", "0,0,0; 0,122,0; 130,-75,0; -130,-75,0");
+    zt::FragPtr extra = zt::makeFrag("C C C C C");
+    const struct {
+        db_Frag* frag;
+        dm_LonePairType type;
+        int kind;
+    } cases[] = {{water.get(), dm_LonePairTd1, 2},
+                 {water.get(), dm_LonePairTd2, 3},
+                 {ketone.get(), dm_LonePairD3h1, 5},
+                 {ketone.get(), dm_LonePairD3h2, 6}};
+    for (const auto& c : cases) {
+        ModelPtr m(ep_cFragForSinglePointEnergy(c.frag));
+        ASSERT_TRUE(m);
+        db_Atom* acceptor = db_vNodeAtom(c.frag->node(c.frag == water.get() ? 0 : 1));
+        ep_Node* p = ep_addProjAcceptorPoint(m.get(), extra->node(0), acceptor, c.type, 100.0);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->vDerivedAtom()->kind, c.kind);
+        ep_addFixedPoint(m.get(), extra->node(1), ku_Point(50.0, 50.0, 80.0));
+        ep_addBondConstraint(m.get(), extra->node(0), extra->node(1), 10.0, 20.0, 0.0);
+        activateAll(m.get(), {c.frag});
+        const int n = m->crdCount;
+        double* x = m->Crd.elements;
+        ep_computeFragEnergyAndGradient(m.get());
+        ku_Point q;
+        ep_setDerivedPoint(m.get(), &q, extra->node(0));
+        const ku_Point* a = db_f2ConfNodePoint(c.frag->ownGeom(), acceptor);
+        ku_Point dq = q;
+        dq -= *a;
+        EXPECT_NEAR(std::sqrt(dq.dot(dq)), 100.0, 1e-9);
+        const double outOfPlane = c.kind <= 3 ? 100.0 * 0.816496580927726 : 0.0;
+        EXPECT_NEAR(std::fabs(q.z), outOfPlane, c.kind <= 3 ? 1.0 : 1e-9);
+        std::vector<double> g(m->CrdGrad.elements, m->CrdGrad.elements + n);
+        for (int i = 0; i < n; ++i) {
+            const double keep = x[i];
+            x[i] = keep + 1e-6;
+            const double ep = ep_computeFragEnergyAndGradient(m.get());
+            x[i] = keep - 1e-6;
+            const double em = ep_computeFragEnergyAndGradient(m.get());
+            x[i] = keep;
+            EXPECT_NEAR((ep - em) / 2e-6, g[static_cast<size_t>(i)], 1e-5 * std::max(1.0, std::fabs(g[static_cast<size_t>(i)])))
+                << c.kind << ' ' << i;
+        }
+    }
+    {
+        // The point opposite the mean bond direction, at an internal distance.
+        ModelPtr mw(ep_cFragForSinglePointEnergy(water.get()));
+        ep_SubFrag* s = nullptr;
+        ep_Node* p = ep_addProjAtomPoint(mw.get(), db_vNodeAtom(water->node(0)), extra->node(3), 0, 1.0, 0, s);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(s, mw.sub());
+        EXPECT_EQ(p->vDerivedAtom()->kind, 4);
+        activateAll(mw.get(), {water.get()});
+        ep_computeSubConfEnergy(mw.get(), mw->ActiveSubConf.at(0));
+        ku_Point q;
+        ep_setDerivedPoint(mw.get(), &q, extra->node(3));
+        EXPECT_NEAR(std::sqrt(q.dot(q)), 100.0, 1e-9);
+        EXPECT_LT(q.x + q.y, 0.0);  // away from both hydrogens
+    }
+    // A tetrahedral centre with four bonds is no recognised acceptor.
+    zt::FragPtr oh = zt::makeFrag("N+ H H H H", "0-1 0-2 0-3 0-4", "0,0,0; 60,60,60; 60,-60,-60; -60,60,-60; -60,-60,60");
+    ModelPtr m(ep_cFragForSinglePointEnergy(oh.get()));
+    EXPECT_EQ(ep_addProjAcceptorPoint(m.get(), extra->node(2), db_vNodeAtom(oh->node(0)), dm_LonePairTd1, 100.0),
+              nullptr);
+    EXPECT_TRUE(messages.has("UnrecognizedAcceptor"));
 }
 
 }  // namespace
