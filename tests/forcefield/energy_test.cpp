@@ -246,6 +246,17 @@ TEST_F(DefaultParams, MethaneSinglePointAndMinimisation)
     }
     EXPECT_EQ(f->ownGeom()->absEnergy(), e1);
     EXPECT_EQ(m->CallBack, nullptr);
+
+    // The cartesian entry from a stretched start.
+    zt::FragPtr g = methane(130.0);
+    ModelPtr mg(ep_cFragForMinimizeMovie(g.get()));
+    int cycles = 300;
+    double e = 0.0;
+    ASSERT_EQ(ep_minimizeDBGeomCartesianSpace(mg.get(), g->ownGeom(), cycles, e), 1);
+    EXPECT_GT(cycles, 0);
+    EXPECT_LT(e, 1.0);
+    EXPECT_EQ(g->ownGeom()->absEnergy(), e);
+    EXPECT_EQ(mg->ActiveSubConf.count, 0);
 }
 
 TEST_F(DefaultParams, EthaneTorsionStaggeredAndEclipsed)
