@@ -4,7 +4,10 @@
 // rotatable-torsion tree and the model flags), the model utilities (term lists by
 // kind, canonical node order, lookups, positions in the flat vectors, node points,
 // geometric measures, energies to the data model), the non-bonded pair lists with
-// their Lennard-Jones and central energies, and the purges that take a model apart.
+// their Lennard-Jones and central energies, the exchange of coordinates with the
+// data model, derived points and constraints, the energy terms and their sums, the
+// minimiser driver with its single-point and minimisation entries, and the purges
+// that take a model apart.
 //
 // Units inside: data-model length / 100, radians, kJ/mol. The parameter records are
 // in J/mol, picometres and radians and are converted as the terms are parameterised.
@@ -14,8 +17,10 @@
 #define ZYM_EP_H
 
 #include "dmElemProps.h"
+#include "dmLonePair.h"
 #include "epFrag.h"
 #include "zym/db/dbObj.h"
+#include "zym/kernel/kuPoint.h"
 #include "zym/kernel/kuVecT.h"
 
 class db_Atom;
@@ -65,6 +70,16 @@ void ep_parameterizeOopl(ep_Oopl* oopl, double reference, int n, ku_VecT<double>
 void ep_parameterizeLinBend(ep_LinBend* linBend, double reference, int n, ku_VecT<double>& c);
 void ep_parameterizeDihed(ep_Dihed* dihed, int n, ku_VecT<double>& c, double phase, double nDihed);
 
+// Central force field: the 1-3 distance term of angle A-B-C (B the centre) and the
+// 1-4 distance term of dihedral A-B-C-D (null for a dihedral without components);
+// the squared 1-4 distance of a chain with bonds r1, r2, r3, angles theta1 at B,
+// theta2 at C and dihedral phi (0 cis).
+ep_BondConstraint* ep_addCentralFFAngleBond(ep_SubFrag* subFrag, ep_CentralFF* centralFF, ep_Angle* angle, ep_Atom* a,
+                                            ep_Atom* b, ep_Atom* c);
+ep_TorBondConstraint* ep_addCentralFFTorBond(ep_SubFrag* subFrag, ep_CentralFF* centralFF, ep_Dihed* dihed,
+                                             ep_Atom* a, ep_Atom* b, ep_Atom* c, ep_Atom* d);
+double ep_computeDist14Sq(double r1, double r2, double r3, double theta1, double theta2, double phi);
+
 // Hydrogens the corner-flap model keeps.
 short ep_tHydrogenKeptForCornerFlap(db_Atom* hydrogen);
 
@@ -108,6 +123,9 @@ ep_NBTerm* ep_caSubFragHBPairNBTerm(ep_SubFrag* s);
 // The list at a kind position (null when the index does not reach it or it is empty).
 ep_Term* ep_gSubFragKindTerm(ep_SubFrag* s, int kind);
 ep_Term* ep_gFragKindTerm(ep_Frag* f, int kind);
+// The list at a kind position, created when there is none yet.
+ep_Term* ep_gcSubFragKindTerm(ep_SubFrag* s, int kind);
+ep_Term* ep_gcFragKindTerm(ep_Frag* f, int kind);
 
 // =====================================================================================
 // Canonical order and lookups
@@ -201,6 +219,8 @@ void ep_gSubConfEnergies(ep_SubFrag* subFrag, ep_SubConf* subConf, double& bond,
 void ep_buildSubFragVDWPairs(ep_SubFrag* subFrag, db_Frag* frag, db_UBit atoms);
 void ep_markNeighbours13(db_UBit atoms, db_Atom* a, ku_VecT<int>& marks, int stamp);
 void ep_parameterizeVDWPair(ep_SubFrag* subFrag, ep_VDWPair* pair, double radiusFactor, ep_Atom* a, ep_Atom* b);
+// Lays the pairs out flat (coordinate indexes and parameters per pair, list order).
+void ep_layoutNBTermPairs(ep_NBTerm* list);
 void ep_clearSubConfLiveVDWPairs(ep_SubConf* subConf);
 void ep_clearSubConfLiveHBPairs(ep_SubConf* subConf);
 void ep_fillSubConfLiveVDWPairs(ep_SubConf* subConf);
@@ -219,6 +239,184 @@ double ep_computeSubConfCentralEnergy(ep_SubConf* subConf, double* vector);
 double ep_computeSubConfNBEnergy(ep_SubFrag* subFrag, ep_SubConf* subConf, double* vector);
 void ep_checkSubConfActive(ep_SubFrag* subFrag, ep_SubConf* subConf);
 void ep_checkFragActiveSubConfs(ep_Frag* frag);
+
+// =====================================================================================
+// Coordinate exchange
+// =====================================================================================
+
+void ep_deactivateFragSubConfs(ep_Frag* frag);
+// Puts the sub-conformation at that index of the active list, assigns its blocks
+// after the previous active one and re-points the frag-level constraints to it.
+void ep_activateFragSubConf(ep_Frag* frag, ep_SubFrag* subFrag, int index, ep_SubConf* subConf);
+void ep_rewireFragConstraintsActiveSubConf(ep_Frag* frag, ep_SubConf* subConf);
+// 1 when every point of the geometry is finite.
+short ep_tDBGeomFinite(db_Geom* geom);
+void ep_loadDBGeomSubConf(db_Geom* geom, ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_saveFragSubConfCrd(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_loadFragSubConfCrd(ep_SubConf* subConf, ep_Frag* frag, ep_SubFrag* subFrag);
+void ep_storeSubConfDBGeom(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom);
+void ep_saveFragCrd(ep_Frag* frag);
+void ep_restoreFragCrd(ep_Frag* frag);
+void ep_sizeFragCrd(ep_Frag* frag);
+void ep_sizeFragCrdGrad(ep_Frag* frag);
+void ep_sizeFragCrdHess(ep_Frag* frag);
+void ep_sizeFragOrigCrdForRestore(ep_Frag* frag);
+void ep_sizeSubConfAtomCrd(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// Writes the active sub-conformations to their geometries and hands them to the
+// first callback object (energy in J/mol); 0 without a callback object.
+short ep_callBackFrag(ep_Frag* frag, double energy, int cycle);
+
+// =====================================================================================
+// Cartesian energy terms (kJ/mol; each kernel adds its gradient into the triples)
+// =====================================================================================
+
+double ep_computeBondEnergyAndGradient(double* crdL, double* gradL, double* crdR, double* gradR, ep_Bond* bond);
+double ep_computeAngleEnergyAndGradient(const double* d1, double l1, const double* d2, double l2, double* gL,
+                                        double* gC, double* gR, ep_Angle* angle);
+// E = sum V (1 + cos n(phi - phi0)) for odd n, V (1 - cos n(phi - phi0)) for even n,
+// phi the signed dihedral; 0 when a normal is shorter than 1e-5.
+double ep_computeTorsionEnergyAndGradient(double* grad, ep_Torsion* torsion, ep_Dihed* dihed);
+double ep_computeOoplEnergyAndGradient(const double* u, double lu, const double* v, const double* w,
+                                       const double* n, double ln, double* gU, double* gC, double* gV, double* gW,
+                                       ep_Oopl* oopl);
+double ep_computeLinBendEnergyAndGradient(const double* d1, double l1, const double* d2, double l2, double* gL,
+                                          double* gC, double* gR, ep_LinBend* linBend);
+double ep_computeVolumeConstraintEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf, ep_Node* node, double cx,
+                                                   double cy, double cz, double radius, double radius2, double k);
+// cos n phi = T_n(cos phi) and its derivative, periods 1 to 6.
+void ep_computeCosNTorAndDCosNTor(int n, double x, double& t, double& dt);
+void ep_computeCosNTor(int n, double x, double& t);
+
+// =====================================================================================
+// Cartesian energy sums (kJ/mol)
+// =====================================================================================
+
+double ep_computeFragEnergyAndGradient(ep_Frag* frag);
+double ep_computeSubConfEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragEnergy(ep_Frag* frag);
+double ep_computeSubConfEnergy(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeSubConfConstraintEnergyAndGradient(ep_SubFrag* subFrag, ep_SubConf* subConf, double* crd,
+                                                    double* grad);
+double ep_computeFragConstraintEnergyAndGradient(ep_Frag* frag);
+void ep_zeroFrozenAtomGradients(ep_SubFrag* subFrag, double* grad);
+// 1 when a node of the pair lacks the bit (a node without data-model node counts as
+// unmarked); ep_deleteNBPairs keeps only the pairs with both nodes marked, empties
+// the live lists of the list's sub-conformations and lays the list out again.
+short ep_deleteNBPair(ep_NBPair* pair, db_UBit bit);
+void ep_deleteNBPairs(ep_NBTerm* list, db_UBit bit);
+// The derived points: positions first to last, gradients handed back last to first.
+void ep_computeDerivedAtomPositions(double* crd, ep_SubFrag* subFrag, ep_SubConf* subConf);
+void ep_computeDerivedAtomGradients(double* grad, ep_SubFrag* subFrag, ep_SubConf* subConf);
+
+// =====================================================================================
+// Derived and fixed points (distances in data-model units unless said)
+// =====================================================================================
+
+// A weighted centroid of the listed nodes (weights normalised to sum 1), entered
+// in the sub-fragment of the last listed node; null for count < 1 or a listed node
+// without a force-field node.
+ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, ku_VecT<double>& weights,
+                        int count);
+ep_Node* ep_addCentroid(ep_Frag* frag, db_Node* point, ku_VecT<db_Node*>& nodes, int count);
+// The point at the distance from the hydrogen's heavy atom along heavy atom -> H.
+ep_Node* ep_addProjDonorPoint(ep_Frag* frag, db_Node* point, db_Atom* hydrogen, double distance);
+// An acceptor's lone-pair point (tetrahedral or trigonal, by the lone-pair type)
+// or the point opposite its mean bond direction, as its symmetry and bond count
+// choose; "UnrecognizedAcceptor" and null for other environments.
+ep_Node* ep_addProjAcceptorPoint(ep_Frag* frag, db_Node* point, db_Atom* acceptor, dm_LonePairType type,
+                                 double distance);
+// The point at distance (internal units) from the atom opposite the mean direction
+// of its bonds (hydrogen neighbours skipped when asked); subFrag out.
+ep_Node* ep_addProjAtomPoint(ep_Frag* frag, db_Atom* atom, db_Node* point, int type, double distance,
+                             short skipHydrogens, ep_SubFrag*& subFrag);
+// A fixed point in the first sub-fragment.
+ep_Node* ep_addFixedPoint(ep_Frag* frag, db_Node* node, ku_Point point);
+// The node's current position in data-model units (its sub-fragment must have
+// exactly one sub-conformation).
+void ep_setDerivedPoint(ep_Frag* frag, ku_Point* out, db_Node* node);
+short ep_tNodeAdded(ep_Frag* frag, db_Node* node);
+
+// =====================================================================================
+// Constraints (bounds and radii in data-model units, angles in radians; a force
+// constant <= 0 takes the default: 65 (stored 650), 125000 (125), 150000 (150),
+// 1e8 J/mol (1e5 kJ/mol) for linear bends, 10000 for volumes)
+// =====================================================================================
+
+ep_BondConstraint* ep_addBondConstraint(ep_Frag* frag, db_Node* end1, db_Node* end2, double lower, double upper,
+                                        double k);
+ep_AngleConstraint* ep_addAngleConstraint(ep_Frag* frag, db_Node* end1, db_Node* centre, db_Node* end2, double lower,
+                                          double upper, double k);
+ep_OoplConstraint* ep_addOoplConstraint(ep_Frag* frag, db_Node* centre, db_Node* out1, db_Node* out2, db_Node* out3,
+                                        double lower, double upper, double k);
+ep_LinBendConstraint* ep_addLinBendConstraint(ep_Frag* frag, db_Node* end1, db_Node* centre, db_Node* end2, double k);
+// Keeps the nodes (the first count listed, or every atom of the centre's
+// sub-fragment) out of a sphere of radius / 100 + 1.2 about a fixed point.
+ep_VolumeConstraint* ep_addVolumeConstraint(ep_Frag* frag, db_Node* volumeNode, ku_VecT<db_Node*>* nodes, int count,
+                                            ku_Point point, double radius, double k);
+// 1 when every bounded constraint's last evaluated value lies within its bounds.
+short ep_tSubFragConstraintsSatisfied(ep_SubFrag* subFrag);
+short ep_tFragConstraintsSatisfied(ep_Frag* frag);
+
+// =====================================================================================
+// Minimiser driver and entries (energies to callers in J/mol)
+// =====================================================================================
+
+void ep_cartEnergyAndGradientCallBack(void* frag, int n, int evaluation, double* x, double& E, double* g);
+int ep_minimProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms, double* x);
+int ep_minimMovieProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms,
+                                  double* x);
+// Cycles in: the budget; out: the cycles run. E out in kJ/mol.
+void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* subConf,
+                                      void (*energy)(void*, int, int, double*, double&, double*),
+                                      int (*progress)(void*, int, int, int, double, double, double*), double tol,
+                                      double gradTol, int& cycles, double& E);
+// Single-point energies in J/mol, stored on the geometry; a geometry with a
+// non-finite coordinate gets 0.0.
+double ep_computeSubConfSinglePointEnergy(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom);
+double ep_computeDBGeomMolSinglePointEnergy(ep_Frag* frag, db_Geom* geom);
+void ep_computeDBFragMolSinglePointEnergy(db_Frag* frag);
+// The minimisation entries refuse a geometry with a non-finite coordinate: they
+// answer 0 and leave it untouched (1 otherwise).
+short ep_minimizeDBGeomCartesianSpace(ep_Frag* frag, db_Geom* geom, int& cycles, double& E);
+// The end of a minimisation entry: the sub-conformation's coordinates saved and
+// stored into the geometry with the energy (J/mol), then it is deactivated and killed.
+void ep_finishDBGeomSubConf(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, db_Geom* geom, double E);
+short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, int maxCycles, double& E0,
+                             double& E1);
+short ep_minimizeDBGeomMovie(ep_Frag* frag, ep_CallBack* callBack, db_Geom* geom, double& E0, double& E1);
+short ep_minimizeDBGeom(ep_Frag* frag, db_Geom* geom, int maxCycles, double& E);
+// The default energy window of the fast conformational analysis, J/mol.
+double ep_gFastAnalysisDefaultEnergyThresholdJoules();
+// The "confAnalysis.systematicFlipAxialEquatorial" setting, read once.
+short getSystematicFlipAxialEquatorialFlag();
+
+// =====================================================================================
+// Torsion space (the angles of the tree's free torsions as variables)
+// =====================================================================================
+
+void ep_sizeFragTor(ep_Frag* frag);
+void ep_sizeFragTorGrad(ep_Frag* frag);
+void ep_sizeFragTorHess(ep_Frag* frag);
+// The rotation by the angle (sine s, cosine c) about the axis through p0 along the
+// unit u: a 3 x 3 matrix stored column-major, then the translation.
+void ep_computeRotationAboutAxis(const double* p0, const double* u, double s, double c, double* m);
+void ep_readRotTorsions(ep_RotTorsion* parent, double* crd, double* tor);
+void ep_readSubFragSubConfTor(ep_Frag* frag, ep_SubFrag* subFrag, ep_SubConf* subConf, double* crd);
+void ep_readSubConfTor(ep_Frag* frag, ep_SubConf* subConf);
+void ep_readFragTor(ep_Frag* frag);
+void ep_applySubFragTorsions(ep_SubFrag* subFrag, double* crd, double* tor);
+double ep_computeSubConfTorEnergyAndGradient(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragTorEnergyAndGradient(ep_Frag* frag);
+double ep_computeSubConfTorEnergy(ep_Frag* frag, ep_SubConf* subConf);
+double ep_computeFragTorEnergy(ep_Frag* frag);
+void ep_torEnergyAndGradientCallBack(void* frag, int n, int evaluation, double* x, double& E, double* g);
+void ep_minimizeFragTorsionSpaceCG(ep_Frag* frag, ep_SubConf* subConf,
+                                   void (*energy)(void*, int, int, double*, double&, double*),
+                                   int (*progress)(void*, int, int, int, double, double, double*), double tol,
+                                   double gradTol, int& iterations, int& status, double& E);
+// Minimises the geometry in torsion space (E in J/mol); nothing happens without a
+// tree torsion or with a non-finite coordinate.
+void ep_minimizeDBGeomTorsionSpace(ep_Frag* frag, db_Geom* geom, int& iterations, double& E);
 
 // =====================================================================================
 // Rotatable-torsion tree and model flags

@@ -21,16 +21,6 @@ constexpr double pi = 3.14159265358979323846;
 inline bool hasBit(db_Atom* a, db_UBit bit) { return a && a->isBitSet(bit); }
 
 // Position of the term's list of that kind, created on first use.
-ep_Term* termList(ep_SubFrag* s, int kind)
-{
-    ep_Term* t = ep_gSubFragKindTerm(s, kind);
-    if (!t) {
-        t = ep_cTerm();
-        ep_aiSubFragTerm(s, kind, t);
-    }
-    return t;
-}
-
 // The cached normal of the angle (end1, centre, end2) as (end1 - centre) x (end2 - centre),
 // which sets the angle's wantNormal flag.
 const double* angleNormal(ep_Atom* end1, ep_Atom* centre, ep_Atom* end2)
@@ -74,7 +64,7 @@ void buildBonds(ep_SubFrag* s, db_Frag* frag, db_UBit atoms, ku_VecT<double>& c)
         double ref = 0.0;
         int n = 0;
         pa_searchBondParams(s->PAParam, a1, e1->PAAtom, s->PAParam, a2, e2->PAAtom, ref, n, c);
-        if (!list) list = termList(s, ep_BondKind);
+        if (!list) list = ep_gcSubFragKindTerm(s, ep_BondKind);
         ep_Bond* bond = ep_cBond();
         ep_appendTermIntCrd(list, bond);
         ep_Node* left = e1;
@@ -103,7 +93,7 @@ void buildAngles(ep_SubFrag* s, db_Atom* centre, db_UBit atoms, ku_VecT<double>&
             pa_searchAngleParams(s->PAParam, a, ea->PAAtom, s->PAParam, centre, eb->PAAtom, s->PAParam, cc,
                                  ec->PAAtom, ref, n, c);
             ep_Angle* angle = ep_cAngle();
-            ep_appendTermIntCrd(termList(s, ep_AngleKind), angle);
+            ep_appendTermIntCrd(ep_gcSubFragKindTerm(s, ep_AngleKind), angle);
             ep_Node* left = ea;
             ep_Node* right = ec;
             ep_canonicalizeNode3(left, eb, right);
@@ -114,6 +104,7 @@ void buildAngles(ep_SubFrag* s, db_Atom* centre, db_UBit atoms, ku_VecT<double>&
             angle->leftVec = epi::bondVec(eb, left->vAtom());
             angle->rightVec = epi::bondVec(eb, right->vAtom());
             ep_parameterizeAngle(angle, ref, n, c);
+            if (s->CentralFF) ep_addCentralFFAngleBond(s, s->CentralFF, angle, ea, eb, ec);
         }
     }
 }
@@ -142,7 +133,7 @@ void buildOopl(ep_SubFrag* s, db_Atom* centre, db_UBit atoms, ku_VecT<double>& c
     pa_searchOoplParams(s->PAParam, centre, ec->PAAtom, s->PAParam, nb[0], en[0]->PAAtom, s->PAParam, nb[1],
                         en[1]->PAAtom, s->PAParam, nb[2], en[2]->PAAtom, ref, n, c);
     ep_Oopl* o = ep_cOopl();
-    ep_appendTermIntCrd(termList(s, ep_OoplKind), o);
+    ep_appendTermIntCrd(ep_gcSubFragKindTerm(s, ep_OoplKind), o);
     if (ep_gNodeDBIndex(en[0]) > ep_gNodeDBIndex(en[2])) std::swap(en[0], en[2]);
     ep_aOoplCenterNode(o, ec);
     ep_aOoplNode0(o, en[0]);
@@ -168,7 +159,7 @@ void buildLinBend(ep_SubFrag* s, db_Atom* centre, db_UBit atoms, ku_VecT<double>
     pa_searchLinBendParams(s->PAParam, nb[0], ea->PAAtom, s->PAParam, centre, eb->PAAtom, s->PAParam, nb[1],
                            ec->PAAtom, ref, n, c);
     ep_LinBend* lb = ep_cLinBend();
-    ep_appendTermIntCrd(termList(s, ep_LinBendKind), lb);
+    ep_appendTermIntCrd(ep_gcSubFragKindTerm(s, ep_LinBendKind), lb);
     ep_Node* left = ea;
     ep_Node* right = ec;
     ep_canonicalizeNode3(left, eb, right);
@@ -220,7 +211,7 @@ void buildTorsions(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
             threeRing = threeRing || std::find(outerC.begin(), outerC.end(), x) != outerC.end();
         if (threeRing) continue;
         ep_Torsion* t = ep_cTorsion();
-        ep_appendTermIntCrd(termList(s, ep_TorsionKind), t);
+        ep_appendTermIntCrd(ep_gcSubFragKindTerm(s, ep_TorsionKind), t);
         epi::addTorsionDihedrals(s, t, b, c, outerB, outerC);
         if (bond->code() == 200) {
             if (db_tAtomUnknownChirality(b) && db_tAtomUnknownChirality(c)) {
@@ -300,6 +291,7 @@ void addDihedral(ep_SubFrag* s, ep_Torsion* t, db_Atom* a, db_Atom* b, db_Atom* 
     pa_searchDihedParams(s->PAParam, a, ea->PAAtom, s->PAParam, b, eb->PAAtom, s->PAParam, c, ec->PAAtom,
                          s->PAParam, d, ed->PAAtom, n, coef, phase);
     ep_parameterizeDihed(dihed, n, coef, phase, nDihed);
+    if (s->CentralFF) ep_addCentralFFTorBond(s, s->CentralFF, dihed, ea, eb, ec, ed);
 }
 
 void addTorsionDihedrals(ep_SubFrag* s, ep_Torsion* t, db_Atom* b, db_Atom* c, const std::vector<db_Atom*>& outerB,
@@ -355,7 +347,7 @@ void ep_parameterizeOopl(ep_Oopl* oopl, double reference, int n, ku_VecT<double>
 void ep_parameterizeLinBend(ep_LinBend* linBend, double reference, int n, ku_VecT<double>& c)
 {
     EP_ASSERT(linBend);
-    linBend->forceConst = secondCoefficient(n, c);
+    linBend->forceConst = secondCoefficient(n, c) / 1000.0;
     linBend->refValue = reference;
 }
 
@@ -578,20 +570,7 @@ ep_SubConf* ep_caSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* source)
 void ep_activateFragSubConf(ep_Frag* frag, ep_SubConf* c)
 {
     EP_ASSERT(frag && c && c->subFrag && !c->frag);
-    const int p = frag->ActiveSubConf.end();
-    if (p > frag->ActiveSubConf.lower) {
-        ep_SubConf* prev = frag->ActiveSubConf.at(p - 1);
-        c->crdOffset = prev->crdOffset + 3 * prev->subFrag->Atom.count;
-        c->torOffset = prev->torOffset + prev->subFrag->torCount;
-    } else {
-        c->crdOffset = 0;
-        c->torOffset = 0;
-    }
-    ep_aiFragActiveSubConf(frag, p, c);
-    frag->crdCount = c->crdOffset + 3 * c->subFrag->Atom.count;
-    frag->torCount = c->torOffset + c->subFrag->torCount;
-    ep_growFragCrdVectors(frag);
-    ep_growFragTorVectors(frag);
+    ep_activateFragSubConf(frag, c->subFrag, frag->ActiveSubConf.end(), c);
 }
 
 void ep_dkSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* c)

@@ -23,6 +23,24 @@ ep_Term* ep_gFragKindTerm(ep_Frag* f, int kind)
     return f->Term.inBounds(kind) ? f->Term.get(kind) : nullptr;
 }
 
+ep_Term* ep_gcSubFragKindTerm(ep_SubFrag* s, int kind)
+{
+    ep_Term* t = ep_gSubFragKindTerm(s, kind);
+    if (t) return t;
+    t = ep_cTerm();
+    ep_aiSubFragTerm(s, kind, t);
+    return t;
+}
+
+ep_Term* ep_gcFragKindTerm(ep_Frag* f, int kind)
+{
+    ep_Term* t = ep_gFragKindTerm(f, kind);
+    if (t) return t;
+    t = ep_cTerm();
+    ep_aiFragTerm(f, kind, t);
+    return t;
+}
+
 namespace {
 
 ep_Term* createSubFragTerm(ep_SubFrag* s, int kind)

@@ -22,7 +22,7 @@ void setCentralCoefficient(ep_VDWPair* p)
     const double at2 = at * at;
     const double s = p->r0Sq / at2;
     const double x = s * s * s;
-    p->centralCoef = p->eps * (x - 2.0) / (p->cutOffSq / at2 - 1.0);
+    p->centralCoef = p->eps * x * (x - 2.0) / (p->cutOffSq / at2 - 1.0);
 }
 
 // Both points and gradient slots of a pair, with the separation Node1 - Node0.
@@ -169,7 +169,14 @@ void ep_buildSubFragVDWPairs(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
         ep_purgeSubFragVDWPairNBTerm(s);
         return;
     }
+    ep_layoutNBTermPairs(list);
+}
+
+void ep_layoutNBTermPairs(ep_NBTerm* list)
+{
+    EP_ASSERT(list);
     const int n = list->NBPair.count;
+    if (n == 0) return;
     list->pairCrd.create(2 * n, "ep_cNBTermPairCrd");
     list->pairParams.create(4 * n, "ep_cNBTermPairParams");
     for (int k = 0; k < n; ++k) {
@@ -265,7 +272,7 @@ double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VD
                                      const double s = p->r0Sq / r2;
                                      const double x = s * s * s;
                                      f = -12.0 * p->eps * x * (x - 1.0) / r2;
-                                     return p->eps * (x - 2.0);
+                                     return p->eps * x * (x - 2.0);
                                  });
 }
 
@@ -281,7 +288,22 @@ double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, 
 
 double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
 {
-    return sumLive(c, [&](ep_VDWPair* p) { return ep_computeLJPairEnergyAndGradient(vector, gradient, p); });
+    // The pairs join atom nodes, whose triples lie at their crdIndex in the blocks:
+    // the loop reads them directly instead of asking each node.
+    return sumLive(c, [&](ep_VDWPair* p) {
+        const int i0 = p->Node0->crdIndex, i1 = p->Node1->crdIndex;
+        const double d[3] = {vector[i1] - vector[i0], vector[i1 + 1] - vector[i0 + 1], vector[i1 + 2] - vector[i0 + 2]};
+        double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (r2 < 1e-6) {
+            reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
+            r2 = 1e-6;
+        }
+        const double s = p->r0Sq / r2;
+        const double x = s * s * s;
+        const double f = -12.0 * p->eps * x * (x - 1.0) / r2;
+        addPairGradient(f, d, gradient + i0, gradient + i1);
+        return p->eps * x * (x - 2.0);
+    });
 }
 
 double ep_computeSubConfCentralEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
@@ -301,7 +323,7 @@ double ep_computeSubConfLJEnergy(ep_SubConf* c, double* vector)
     return sumLive(c, [&](ep_VDWPair* p) {
         const double s = p->r0Sq / ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1);
         const double x = s * s * s;
-        return p->eps * (x - 2.0);
+        return p->eps * x * (x - 2.0);
     });
 }
 

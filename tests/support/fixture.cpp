@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "zym/du/du.h"
@@ -381,6 +382,46 @@ FragPtr bigTree(int n)
     s.points.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) s.point(150.0 * (i % 32), 150.0 * ((i / 32) % 32), 150.0 * (i / 1024));
     return s.build();
+}
+
+db_Geom* crudePlace(db_Frag* frag, unsigned seed)
+{
+    db_Geom* g = du_caFragGeom(frag, nullptr);
+    const int n = frag->nodesSize();
+    if (n == 0) return g;
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> normal;
+    std::vector<int> placed(static_cast<size_t>(n), 0);
+    std::vector<int> order{0};
+    placed[0] = 1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        db_Atom* a = db_vNodeAtom(frag->node(order[k]));
+        if (!a) continue;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            db_Atom* nb = db_oOtherAtomBond(b, a);
+            const int j = nb->index();
+            if (placed[static_cast<size_t>(j)]) continue;
+            const ku_Point base = *db_f2ConfNodePoint(g, a);
+            ku_Point p;
+            for (int tries = 0; tries < 50; ++tries) {
+                ku_Point d(normal(rng), normal(rng), normal(rng));
+                d *= 130.0 / std::sqrt(d.dot(d));
+                p = base;
+                p += d;
+                bool clear = true;
+                for (int o : order) {
+                    ku_Point q = *db_f2ConfNodePoint(g, frag->node(o));
+                    q -= p;
+                    if (q.dot(q) < 110.0 * 110.0) clear = false;
+                }
+                if (clear) break;
+            }
+            *db_f2ConfNodePoint(g, nb) = p;
+            placed[static_cast<size_t>(j)] = 1;
+            order.push_back(j);
+        }
+    }
+    return g;
 }
 
 }  // namespace zt

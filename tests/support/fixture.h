@@ -122,6 +122,12 @@ FragPtr alkane(int n, bool hydrogens = false);
 FragPtr bigChain(int n);
 FragPtr bigTree(int n);
 
+// A crude, distorted 3D geometry for a fragment without one (made its own geometry):
+// atoms in breadth-first order from atom 0, each 130 pm from the atom it was reached
+// from in a pseudo-random direction (seeded), kept 110 pm from the atoms before it
+// where 50 tries allow.
+db_Geom* crudePlace(db_Frag* frag, unsigned seed);
+
 // Places d so that |cd| = length (pm), angle b-c-d = angle and dihedral a-b-c-d =
 // dihedral (radians): the usual internal-coordinate construction.
 ku_Point placeInternal(const ku_Point& a, const ku_Point& b, const ku_Point& c, double length, double angle,
