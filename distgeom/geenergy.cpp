@@ -3,6 +3,7 @@
 // they are built from, and the live/dead bookkeeping of the distance terms.
 #include <cmath>
 
+#include "dmVector.h"
 #include "geembed.h"
 #include "zym/kernel/koFile.h"
 
@@ -99,9 +100,10 @@ double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disg
             C[d] = x[d * n + idx[2]] - x[d * n + idx[0]];
             Dv[d] = x[d * n + idx[3]] - x[d * n + idx[0]];
         }
-        const double gb[3] = {C[1] * Dv[2] - C[2] * Dv[1], C[2] * Dv[0] - C[0] * Dv[2], C[0] * Dv[1] - C[1] * Dv[0]};
-        const double gc[3] = {Dv[1] * B[2] - Dv[2] * B[1], Dv[2] * B[0] - Dv[0] * B[2], Dv[0] * B[1] - Dv[1] * B[0]};
-        const double gd[3] = {B[1] * C[2] - B[2] * C[1], B[2] * C[0] - B[0] * C[2], B[0] * C[1] - B[1] * C[0]};
+        double gb[3], gc[3], gd[3];
+        dm_crossVector(C, Dv, gb);
+        dm_crossVector(Dv, B, gc);
+        dm_crossVector(B, C, gd);
         for (int d = 0; d < 3; ++d) {
             g[d * n + idx[0]] -= factor * (gb[d] + gc[d] + gd[d]);
             g[d * n + idx[1]] += factor * gb[d];

@@ -11,7 +11,11 @@
 #include "dmRing.h"
 #include "geDGEnergy.h"
 #include "geDisgeom.h"
+#include "zym/kernel/kuMsg.h"
 #include "zym/kernel/kuVecT.h"
+
+// Messages of distance geometry: project 32, class 0.
+const ku_msg& ge_msgChannel();
 
 // ---- nodes and cells ---------------------------------------------------------------
 

@@ -5,81 +5,10 @@
 #include <cmath>
 
 #include "geTestSupport.h"
-#include "geembed.h"
 #include "stops.h"
 #include "zym/kernel/koFile.h"
 
 namespace {
-
-// A problem of n chain nodes with one stage whose flags and weights the test sets,
-// random-looking coordinates in `dim` dimensions, and distance and volume terms added
-// by hand.
-struct EnergyProblem {
-    zt::FragPtr frag;
-    zt::Problem p;
-    int n;
-
-    EnergyProblem(int nodes, int dim) : frag(zt::alkane(nodes)), p(frag.get(), 3), n(nodes)
-    {
-        ge_Disgeom* dg = p.get();
-        ge_DGParam* param = dg->DGParam;
-        param->curDim = dim;
-        param->embedDim = dim;
-        for (auto* v : {&param->DistFlag, &param->ChiralVolFlag, &param->PlanarVolFlag, &param->DimFlag,
-                        &param->TargDim})
-            v->create(1, "ge_cDGParam");
-        ge_cDGParamDeltaF(param, 1);
-        ge_DGWeight* w = ge_cDGWeight();
-        ge_aDisgeomDGWeight(dg, w);
-        for (auto* v : {&w->Dist12, &w->Dist13, &w->Vol}) v->create(1, "ge_cDGWeight");
-        ge_cDisgeomCoord(dg, dim * n);
-        ge_cDisgeomGrad(dg, dim * n);
-        for (int k = 0; k < dim * n; ++k) ge_rDisgeomCoord(dg, k, 0.3 * std::sin(1.7 * k + 0.4));
-    }
-    ge_Disgeom* dg() const { return p.get(); }
-    ge_DGDist* addDist(int i, int j, double lower, double upper, double weight = 1.0)
-    {
-        ge_DGDist* t = ge_cDGDist();
-        t->node1 = i;
-        t->node2 = j;
-        t->lower2 = lower * lower;
-        t->upper2 = upper * upper;
-        t->weight = weight;
-        ge_aDisgeomLiveDGDist(dg(), t);
-        ge_aDGNodeDGDist(ge_iDisgeomDGNode(dg(), i), ge_iDisgeomDGNode(dg(), j), t);
-        return t;
-    }
-    void addVol(bool chiral, int a, int b, int c, int d, double lower, double upper)
-    {
-        ge_DGVol* v = ge_cDGVol();
-        v->centre = chiral ? a : -1;
-        v->node1 = a;
-        v->node2 = b;
-        v->node3 = c;
-        v->node4 = d;
-        v->lower = lower;
-        v->upper = upper;
-        if (chiral)
-            ge_aDisgeomDGChiralVol(dg(), v);
-        else
-            ge_aDisgeomDGPlanarVol(dg(), v);
-    }
-    void flags(int dist, int chiral, int planar, int dimFlag, int targDim = 3)
-    {
-        ge_DGParam* param = dg()->DGParam;
-        param->DistFlag.at(0) = dist;
-        param->ChiralVolFlag.at(0) = chiral;
-        param->PlanarVolFlag.at(0) = planar;
-        param->DimFlag.at(0) = dimFlag;
-        param->TargDim.at(0) = targDim;
-    }
-    double energy(ge_DistErrorTerm term)
-    {
-        double E = 0.0;
-        ge_computeDisgeomEnergy(dg(), ge_sDisgeomCoord(dg()), 0, dg()->Coord.elements, E, dg()->Grad.elements, term);
-        return E;
-    }
-};
 
 TEST(GeEnergy, GradientMatchesCentralDifferences)
 {
@@ -93,7 +22,7 @@ TEST(GeEnergy, GradientMatchesCentralDifferences)
                           {4, ge_computeDistErrorDiff, "diff 4D"},
                           {4, ge_computeDistErrorRatio, "ratio 4D"}};
     for (const Case& c : cases) {
-        EnergyProblem e(5, c.dim);
+        zt::EnergyProblem e(5, c.dim);
         e.flags(1, 1, 1, c.dim == 4 ? 1 : 0, 3);
         e.dg()->DGWeight->Vol.at(0) = 0.7;
         e.dg()->DGWeight->dimWeight = 2.5;
@@ -152,7 +81,7 @@ TEST(GeEnergy, BadDimensionsStop)
 
 TEST(GeEnergy, DistanceOnItsBoundContributesNothing)
 {
-    EnergyProblem e(2, 3);
+    zt::EnergyProblem e(2, 3);
     e.flags(1, 0, 0, 0);
     for (int k = 0; k < 6; ++k) ge_rDisgeomCoord(e.dg(), k, 0.0);
     ge_rDisgeomCoord(e.dg(), 1, 0.5);  // node 1 at x = 0.5: s = 0.25
@@ -166,7 +95,7 @@ TEST(GeEnergy, DistanceOnItsBoundContributesNothing)
 TEST(GeEnergy, DeadMarginAndMakeAllLive)
 {
     // s = 4 (nodes 2 apart); lower2 + 0.75 = s = upper2 - 0.75 is dead, lower2 + 0.74 live.
-    EnergyProblem e(2, 3);
+    zt::EnergyProblem e(2, 3);
     for (int k = 0; k < 6; ++k) ge_rDisgeomCoord(e.dg(), k, 0.0);
     ge_rDisgeomCoord(e.dg(), 1, 2.0);
     ge_DGDist* dead = e.addDist(0, 1, std::sqrt(4.0 - 0.75), std::sqrt(4.0 + 0.75));
@@ -190,7 +119,7 @@ TEST(GeEnergy, DeadMarginAndMakeAllLive)
 
 TEST(GeEnergy, StageWeightsByDistanceType)
 {
-    EnergyProblem e(3, 3);
+    zt::EnergyProblem e(3, 3);
     ge_DGDist* t0 = e.addDist(0, 1, 1, 1);
     ge_DGDist* t1 = e.addDist(0, 2, 1, 1);
     ge_DGDist* t2 = e.addDist(1, 2, 1, 2);
@@ -206,14 +135,14 @@ TEST(GeEnergy, StageWeightsByDistanceType)
 
 TEST(GeEnergy, VolumeTermsVanishIn2DAndDimTermPenalisesExtraDimensions)
 {
-    EnergyProblem e(4, 2);
+    zt::EnergyProblem e(4, 2);
     e.flags(0, 1, 1, 0);
     e.dg()->DGWeight->Vol.at(0) = 1.0;
     e.addVol(true, 0, 1, 2, 3, 5.0, 6.0);
     e.addVol(false, 0, 1, 2, 3, 5.0, 6.0);
     EXPECT_EQ(e.energy(ge_computeDistErrorDiff), 0.0);
 
-    EnergyProblem f(2, 4);
+    zt::EnergyProblem f(2, 4);
     f.flags(0, 0, 0, 1, 3);
     f.dg()->DGWeight->dimWeight = 2.0;
     for (int k = 0; k < 8; ++k) ge_rDisgeomCoord(f.dg(), k, 0.0);
@@ -234,7 +163,7 @@ TEST(GeEnergy, ChiralVolumeOfNodesInAStridedArray)
 
 TEST(GeEnergy, PrintWritesTitleAndFiveLabelledLines)
 {
-    EnergyProblem e(2, 3);
+    zt::EnergyProblem e(2, 3);
     e.dg()->eDis = 1.5;
     ko_stderr->captureBegin();
     ge_printDisgeomEnergies("stage 1", e.dg());
