@@ -51,3 +51,24 @@ void ge_updateLiveDGDists(ge_Disgeom* dg);
 void ge_setDGDistWeights(ge_Disgeom* dg);
 
 #endif
+
+// ---- staged optimisation and repair -----------------------------------------------------
+
+void ge_runDGStage(ge_Disgeom* dg, int stage);
+// 200 continue, 100 continue (iteration 0 and periodic checks that do not stop), 300 stop.
+int ge_stageProgressCallback(void* dg, int iteration, int nCoord, int evaluations, double E, double gradRms,
+                             double* x);
+void ge_startStageEnergyRatio(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E);
+void ge_startStageEnergyDiff(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E);
+short ge_tLastDGStage(ge_Disgeom* dg);
+short ge_repairTrialStructure(ge_Disgeom* dg);
+short ge_repairCisTrans(ge_Disgeom* dg, ku_VecT<int>& marks, int& counter);
+short ge_rotateCisTrans(ge_Disgeom* dg, ge_DGCisTrans* ct, double phi, ku_VecT<int>& marks, int& counter);
+short ge_repairChiralVolumes(ge_Disgeom* dg, ku_VecT<int>& marks, int& counter);
+short ge_swapChiralSubstituents(ge_Disgeom* dg, ge_DGVol* vol, ku_VecT<int>& marks, int& counter);
+// Turns the branch beyond the acyclic bond pivot-moved by R (row-major 3 x 3) about o.
+short ge_rotateBranch(ge_Disgeom* dg, int moved, int pivot, const double o[3], const double R[9],
+                      ku_VecT<int>& marks, int& counter);
+void ge_transformBranch(ge_Disgeom* dg, int node, int pivot, const double o[3], const double R[9],
+                        ku_VecT<int>& marks, int counter);
+void ge_fixStraightAngles2D(ge_Disgeom* dg);
