@@ -101,4 +101,47 @@ TEST(GeOptimize, ChainEmbedsWithinItsBoundsIn3D)
     }
 }
 
+// A centre (node 0) with substituents 1 .. 3 at unit distance and a chiral volume of
+// bounds [lower, upper] over nodes 0, 1, 2, 3; node 4 hangs on node 1.
+struct CentreProblem {
+    zt::FragPtr frag;
+    zt::Problem p;
+    CentreProblem(const char* bonds, double lower, double upper)
+        : frag(zt::makeFrag("C C C C C", bonds)), p(frag.get(), 3)
+    {
+        ge_cDisgeomCoord(p.get(), 3 * 5);
+        const double xyz[5][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {2, 0, 0}};
+        for (int i = 0; i < 5; ++i)
+            for (int d = 0; d < 3; ++d) ge_rDisgeomCoord(p.get(), d * 5 + i, xyz[i][d]);
+        ge_DGVol* v = ge_cDGVol();
+        v->centre = 0;
+        v->node1 = 0;
+        v->node2 = 1;
+        v->node3 = 2;
+        v->node4 = 3;
+        v->lower = lower;
+        v->upper = upper;
+        ge_aDisgeomDGChiralVol(p.get(), v);
+    }
+    double volume() const { return ge_computeChiralVolume(p.get()->Coord.elements, 5, 0, 1, 2, 3); }
+};
+
+TEST(GeOptimize, WrongCentreIsInvertedBySwappingTwoAcyclicBranches)
+{
+    CentreProblem c("0-1 0-2 0-3 1-4", 0.5, 2.0);
+    EXPECT_DOUBLE_EQ(c.volume(), -1.0);
+    EXPECT_EQ(ge_repairTrialStructure(c.p.get()), 1);
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    // Node 4 moved with its branch: still 1 from node 1, now along y.
+    EXPECT_NEAR(ge_gDisgeomCoord(c.p.get(), 5 + 4), 2.0, 1e-12);
+    EXPECT_EQ(ge_repairTrialStructure(c.p.get()), 0);  // right now: nothing to do
+}
+
+TEST(GeOptimize, CentreWithOneAcyclicSubstituentIsLeftAlone)
+{
+    CentreProblem c("0-1 1-2 2-0 0-3 1-4", 0.5, 2.0);
+    EXPECT_EQ(ge_repairTrialStructure(c.p.get()), 0);
+    EXPECT_DOUBLE_EQ(c.volume(), -1.0);
+}
+
 }  // namespace
