@@ -144,4 +144,27 @@ TEST(GeOptimize, CentreWithOneAcyclicSubstituentIsLeftAlone)
     EXPECT_DOUBLE_EQ(c.volume(), -1.0);
 }
 
+TEST(GeOptimize, WrongDoubleBondIsTurnedToItsForm)
+{
+    zt::FragPtr f = zt::makeFrag("C C C C", "0-1 1-2:200 2-3");
+    zt::Problem p(f.get(), 3);
+    ge_cDisgeomCoord(p.get(), 3 * 4);
+    const double xyz[4][3] = {{-0.5, 1, 0}, {0, 0, 0}, {1.3, 0, 0}, {1.8, -1, 0}};  // trans
+    for (int i = 0; i < 4; ++i)
+        for (int d = 0; d < 3; ++d) ge_rDisgeomCoord(p.get(), d * 4 + i, xyz[i][d]);
+    ge_DGCisTrans* ct = ge_cDGCisTrans();
+    ct->a = 0;
+    ct->b = 1;
+    ct->c = 2;
+    ct->d = 3;
+    ct->kind = 1;
+    ge_aDisgeomDGCisTrans(p.get(), ct);
+    EXPECT_EQ(ge_tCisTransOK(p.get()), 0);
+    EXPECT_EQ(ge_repairTrialStructure(p.get()), 1);
+    EXPECT_NEAR(ge_computeDihedral(p.get(), 0, 1, 2, 3), 0.0, 1e-9);
+    EXPECT_EQ(ge_tCisTransOK(p.get()), 1);
+    EXPECT_NEAR(ge_gDisgeomCoord(p.get(), 3), 1.8, 1e-12);  // turned about the bond axis
+}
+
 }  // namespace
+
