@@ -166,5 +166,31 @@ TEST(GeOptimize, WrongDoubleBondIsTurnedToItsForm)
     EXPECT_NEAR(ge_gDisgeomCoord(p.get(), 3), 1.8, 1e-12);  // turned about the bond axis
 }
 
+TEST(GeOptimize, StraightSingleBondAngleIn2DIsBent)
+{
+    struct Case {
+        const char* atoms;
+        const char* bonds;
+        bool moves;
+    };
+    const Case cases[] = {{"C C C", "0-1 1-2", true},
+                          {"C C C", "0-1:200 1-2", false},           // a double bond
+                          {"C C C C", "0-1 1-2 1-3", false}};        // three neighbours
+    for (const Case& c : cases) {
+        zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
+        zt::Problem p(f.get(), 2);
+        const int n = p.n();
+        ge_cDisgeomCoord(p.get(), 3 * n);
+        const double xy[4][2] = {{-1, 0}, {0, 0}, {1, 0}, {0, 1}};
+        for (int i = 0; i < n; ++i) {
+            ge_rDisgeomCoord(p.get(), i, xy[i][0]);
+            ge_rDisgeomCoord(p.get(), n + i, xy[i][1]);
+        }
+        ge_fixStraightAngles2D(p.get());
+        EXPECT_EQ(ge_gDisgeomCoord(p.get(), 1), 0.0) << c.bonds;
+        EXPECT_EQ(std::fabs(ge_gDisgeomCoord(p.get(), n + 1)), c.moves ? 0.1 : 0.0) << c.bonds;
+    }
+}
+
 }  // namespace
 
