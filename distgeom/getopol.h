@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "dmRing.h"
+#include "geDGEnergy.h"
 #include "geDisgeom.h"
+#include "zym/kernel/kuMsg.h"
 #include "zym/kernel/kuVecT.h"
+
+// Messages of distance geometry: project 32, class 0.
+const ku_msg& ge_msgChannel();
 
 // ---- nodes and cells ---------------------------------------------------------------
 
@@ -94,7 +99,7 @@ short ge_chiralVolumeNodes(ge_Disgeom* dg, db_Atom* centre, db_Atom* const slots
 // Answers 0 (and sends a notice) when the six bounds give no real tetrahedron.
 short ge_chiralVolumeBounds(ge_Disgeom* dg, ge_DGNode* const q[4], double& lower, double& upper);
 double ge_volumeFromDistances(double d12, double d13, double d14, double d23, double d24, double d34);
-double ge_computeChiralVolume(const double* a, const double* b, const double* c, const double* d);
+
 void ge_addDGVol(ge_Disgeom* dg, ge_DGNode* centre, ge_DGNode* q1, ge_DGNode* q2, ge_DGNode* q3, ge_DGNode* q4,
                  double lower, double upper);
 void ge_makeDGDists(ge_Disgeom* dg);

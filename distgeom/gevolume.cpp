@@ -7,16 +7,11 @@
 #include "getopol.h"
 #include "zym/kernel/kuMsg.h"
 
-namespace {
-
-// Messages of distance geometry: project 32, class 0.
-const ku_msg& geChannel()
+const ku_msg& ge_msgChannel()
 {
     static const ku_msg channel(0, 32);
     return channel;
 }
-
-}  // namespace
 
 double ge_computeChiralVolume(const double* a, const double* b, const double* c, const double* d)
 {
@@ -114,7 +109,7 @@ short ge_chiralVolumeBounds(ge_Disgeom* dg, ge_DGNode* const q[4], double& lower
     const double v1 = ge_volumeFromDistances(lo[0], lo[1], lo[2], lo[3], lo[4], lo[5]);
     const double v2 = ge_volumeFromDistances(up[0], up[1], up[2], up[3], up[4], up[5]);
     if (!std::isfinite(v1) || !std::isfinite(v2)) {
-        geChannel().ku_sendMsg("GEUndefinedChiralVolume", true) << q[0]->index + 1;
+        ge_msgChannel().ku_sendMsg("GEUndefinedChiralVolume", true) << q[0]->index + 1;
         return 0;
     }
     lower = std::min(v1, v2);

@@ -1,0 +1,74 @@
+// Internal steps of the trial embedding and the error function of a distance-geometry
+// problem, for the staged optimisation and the driver beside them.
+#ifndef ZYM_DISTGEOM_GEEMBED_H
+#define ZYM_DISTGEOM_GEEMBED_H
+
+#include "geDGEnergy.h"
+#include "geEmbed.h"
+#include "zym/kernel/kuMatrixT.h"
+#include "zym/kernel/kuRand.h"
+#include "zym/kernel/kuVecT.h"
+
+// ---- trial embedding --------------------------------------------------------------------
+
+// The embedding generator (seeded by the driver before each try) and the amide one.
+ku_rand& ge_embedRand();
+ku_rand& ge_peptideRand();
+
+void ge_randomPermutation(int n, ku_VecT<int>& perm);
+void ge_permuteBounds(ge_Disgeom* dg, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
+void ge_fixPeptideBounds(ge_Disgeom* dg, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
+// 1 (cis) or 0 (trans) for an amide kind; a kind outside 0 .. 2 answers 0 without a draw.
+int ge_choosePeptideCis(int kind);
+void ge_fixPoleDistances(ge_Disgeom* dg, db_Geom* geom, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
+// upper - r x (1 - offset) x (upper - lower), r from the embedding generator; data is the problem.
+double ge_pickDistanceInBounds(void* data, double lower, double upper, int i, int j);
+// Answers the sum of the squared distances.
+double ge_squareTrialDistances(int n, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
+void ge_computeCentreDistances(int n, double sum, const ku_MatrixT<double>& T, ku_VecT<double>& centre);
+void ge_buildMetricMatrix(int n, const ku_VecT<double>& centre, ku_MatrixT<double>& T);
+void ge_coordinatesFromEigenvectors(ge_Disgeom* dg, int k, const ku_MatrixT<double>& V,
+                                    const ku_VecT<double>& values);
+
+// ---- error function ---------------------------------------------------------------------
+
+typedef double (*ge_DistErrorTerm)(ge_Disgeom* dg);
+
+double ge_computeDistErrorDiff(ge_Disgeom* dg);
+double ge_computeDistErrorRatio(ge_Disgeom* dg);
+double ge_computeChiralVolError(ge_Disgeom* dg);
+double ge_computePlanarVolError(ge_Disgeom* dg);
+double ge_computeDimError(ge_Disgeom* dg, int fromDim, double weight);
+// The total of the terms switched on in the current stage; x and grad hold nCoord
+// values (normally the problem's own Coord and Grad).
+void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int evaluation, double* x, double& E, double* grad,
+                             ge_DistErrorTerm distTerm);
+// The minimiser's callbacks (ku_energyFn): the total with the ratio or the difference form.
+void ge_energyRatioCallback(void* dg, int nCoord, int evaluation, double* x, double& E, double* grad);
+void ge_energyDiffCallback(void* dg, int nCoord, int evaluation, double* x, double& E, double* grad);
+
+void ge_updateLiveDGDists(ge_Disgeom* dg);
+void ge_setDGDistWeights(ge_Disgeom* dg);
+
+#endif
+
+// ---- staged optimisation and repair -----------------------------------------------------
+
+void ge_runDGStage(ge_Disgeom* dg, int stage);
+// 200 continue, 100 continue (iteration 0 and periodic checks that do not stop), 300 stop.
+int ge_stageProgressCallback(void* dg, int iteration, int nCoord, int evaluations, double E, double gradRms,
+                             double* x);
+void ge_startStageEnergyRatio(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E);
+void ge_startStageEnergyDiff(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E);
+short ge_tLastDGStage(ge_Disgeom* dg);
+short ge_repairTrialStructure(ge_Disgeom* dg);
+short ge_repairCisTrans(ge_Disgeom* dg, ku_VecT<int>& marks, int& counter);
+short ge_rotateCisTrans(ge_Disgeom* dg, ge_DGCisTrans* ct, double phi, ku_VecT<int>& marks, int& counter);
+short ge_repairChiralVolumes(ge_Disgeom* dg, ku_VecT<int>& marks, int& counter);
+short ge_swapChiralSubstituents(ge_Disgeom* dg, ge_DGVol* vol, ku_VecT<int>& marks, int& counter);
+// Turns the branch beyond the acyclic bond pivot-moved by R (row-major 3 x 3) about o.
+short ge_rotateBranch(ge_Disgeom* dg, int moved, int pivot, const double o[3], const double R[9],
+                      ku_VecT<int>& marks, int& counter);
+void ge_transformBranch(ge_Disgeom* dg, int node, int pivot, const double o[3], const double R[9],
+                        ku_VecT<int>& marks, int counter);
+void ge_fixStraightAngles2D(ge_Disgeom* dg);

@@ -1,0 +1,320 @@
+// The error function of the staged optimisation: distance-bound, chiral and planar
+// volume and extra-dimension terms with analytic gradients, the per-dimension kernels
+// they are built from, and the live/dead bookkeeping of the distance terms.
+#include <cmath>
+
+#include "dmVector.h"
+#include "geembed.h"
+#include "zym/kernel/koFile.h"
+
+namespace {
+
+template <int D>
+double distSq(const double* a, const double* b, int stride, double floor)
+{
+    double s = 0.0;
+    for (int d = 0; d < D; ++d) {
+        const double t = a[d * stride] - b[d * stride];
+        s += t * t;
+    }
+    return s >= floor ? s : floor;
+}
+
+template <int D>
+double distSqAndDelta(const double* a, const double* b, int stride, double* delta, double floor)
+{
+    double s = 0.0;
+    for (int d = 0; d < D; ++d) {
+        delta[d] = a[d * stride] - b[d * stride];
+        s += delta[d] * delta[d];
+    }
+    if (s >= floor) return s;
+    // Coincident points still get a definite direction to move apart along.
+    delta[0] = std::sqrt(floor);
+    for (int d = 1; d < D; ++d) delta[d] = 0.0;
+    return floor;
+}
+
+template <int D>
+void gradUpdate(double* ga, double* gb, int stride, double factor, const double* delta)
+{
+    for (int d = 0; d < D; ++d) {
+        ga[d * stride] += factor * delta[d];
+        gb[d * stride] -= factor * delta[d];
+    }
+}
+
+const double boundFloor = 0.01;
+const double deadMargin = 0.75;
+
+// E(dis) of the live terms; `violation` answers the energy of one violated pair and its
+// gradient factor.
+template <class Violation>
+double distError(ge_Disgeom* dg, Violation violation)
+{
+    const int n = ge_sDisgeomDGNode(dg);
+    const int dim = ge_gDGParamCurDim(dg->DGParam);
+    const ge_DistSqAndDeltaFunc sqDelta = ge_selectDistSqAndDeltaFuncXXX(dim);
+    const ge_GradFunc grad = ge_selectGradFuncXXX(dim);
+    const double* x = dg->Coord.elements;
+    double* g = dg->Grad.elements;
+    double delta[4];
+    double E = 0.0;
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = ge_nDisgeomLiveDGDist(dg, t)) {
+        const double s = sqDelta(x + t->node1, x + t->node2, n, delta, boundFloor);
+        t->distSq = s;
+        double factor = 0.0;
+        if (!violation(t, s, E, factor)) continue;
+        grad(g + t->node1, g + t->node2, n, factor, delta);
+    }
+    return E;
+}
+
+double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disgeom*, const ge_DGVol*))
+{
+    if (ge_gDGParamCurDim(dg->DGParam) < 3) return 0.0;
+    const int n = ge_sDisgeomDGNode(dg);
+    const double w = ge_gDGWeightVol(dg->DGWeight, ge_gDGParamCurStage(dg->DGParam));
+    const double* x = dg->Coord.elements;
+    double* g = dg->Grad.elements;
+    double E = 0.0;
+    for (ge_DGVol* v = first; v; v = next(dg, v)) {
+        const int idx[4] = {v->node1, v->node2, v->node3, v->node4};
+        const double V = ge_computeChiralVolume(x, n, idx[0], idx[1], idx[2], idx[3]);
+        v->volume = V;
+        double factor;
+        if (V < v->lower) {
+            const double e = v->lower - V;
+            E += w * e * e;
+            factor = -2.0 * w * e;
+        } else if (V > v->upper) {
+            const double e = V - v->upper;
+            E += w * e * e;
+            factor = 2.0 * w * e;
+        } else {
+            continue;
+        }
+        double B[3], C[3], Dv[3];
+        for (int d = 0; d < 3; ++d) {
+            B[d] = x[d * n + idx[1]] - x[d * n + idx[0]];
+            C[d] = x[d * n + idx[2]] - x[d * n + idx[0]];
+            Dv[d] = x[d * n + idx[3]] - x[d * n + idx[0]];
+        }
+        double gb[3], gc[3], gd[3];
+        dm_crossVector(C, Dv, gb);
+        dm_crossVector(Dv, B, gc);
+        dm_crossVector(B, C, gd);
+        for (int d = 0; d < 3; ++d) {
+            g[d * n + idx[0]] -= factor * (gb[d] + gc[d] + gd[d]);
+            g[d * n + idx[1]] += factor * gb[d];
+            g[d * n + idx[2]] += factor * gc[d];
+            g[d * n + idx[3]] += factor * gd[d];
+        }
+    }
+    return E;
+}
+
+bool isDead(double s, const ge_DGDist* t) { return t->lower2 + deadMargin <= s && s <= t->upper2 - deadMargin; }
+
+}  // namespace
+
+ge_DistSqFunc ge_selectDistSqFuncXXX(int dim)
+{
+    switch (dim) {
+    case 2: return distSq<2>;
+    case 3: return distSq<3>;
+    case 4: return distSq<4>;
+    default: ku_errFail("ge_selectDistSqFuncXXX: bad dim!");
+    }
+}
+
+ge_DistSqAndDeltaFunc ge_selectDistSqAndDeltaFuncXXX(int dim)
+{
+    switch (dim) {
+    case 2: return distSqAndDelta<2>;
+    case 3: return distSqAndDelta<3>;
+    case 4: return distSqAndDelta<4>;
+    default: ku_errFail("ge_selectdistSqAndDeltaFuncXXX: bad dim!");
+    }
+}
+
+ge_GradFunc ge_selectGradFuncXXX(int dim)
+{
+    switch (dim) {
+    case 2: return gradUpdate<2>;
+    case 3: return gradUpdate<3>;
+    case 4: return gradUpdate<4>;
+    default: ku_errFail("ge_selectGradFuncXXX: bad dim!");
+    }
+}
+
+double ge_computeChiralVolume(const double* coords, int n, int ia, int ib, int ic, int id)
+{
+    GE_ASSERT(coords && n >= 1);
+    double p[4][3];
+    const int idx[4] = {ia, ib, ic, id};
+    for (int k = 0; k < 4; ++k) {
+        GE_ASSERT(idx[k] >= 0 && idx[k] < n);
+        for (int d = 0; d < 3; ++d) p[k][d] = coords[d * n + idx[k]];
+    }
+    return ge_computeChiralVolume(p[0], p[1], p[2], p[3]);
+}
+
+double ge_computeDistErrorDiff(ge_Disgeom* dg)
+{
+    return distError(dg, [](const ge_DGDist* t, double s, double& E, double& factor) {
+        if (s > t->upper2) {
+            const double e = s - t->upper2;
+            E += t->weight * e * e;
+            factor = 4.0 * t->weight * e;
+            return true;
+        }
+        if (s < t->lower2) {
+            const double e = t->lower2 - s;
+            E += t->weight * e * e;
+            factor = -4.0 * t->weight * e;
+            return true;
+        }
+        return false;
+    });
+}
+
+double ge_computeDistErrorRatio(ge_Disgeom* dg)
+{
+    return distError(dg, [](const ge_DGDist* t, double s, double& E, double& factor) {
+        if (s > t->upper2) {
+            const double e = s / t->upper2 - 1.0;
+            E += t->weight * e * e;
+            factor = 4.0 * t->weight * e / t->upper2;
+            return true;
+        }
+        if (s < t->lower2) {
+            const double e = t->lower2 / s - 1.0;
+            E += t->weight * e * e;
+            factor = -4.0 * t->weight * e * t->lower2 / (s * s);
+            return true;
+        }
+        return false;
+    });
+}
+
+double ge_computeChiralVolError(ge_Disgeom* dg)
+{
+    return volError(dg, ge_fDisgeomDGChiralVol(dg), ge_nDisgeomDGChiralVol);
+}
+
+double ge_computePlanarVolError(ge_Disgeom* dg)
+{
+    return volError(dg, ge_fDisgeomDGPlanarVol(dg), ge_nDisgeomDGPlanarVol);
+}
+
+double ge_computeDimError(ge_Disgeom* dg, int fromDim, double weight)
+{
+    const int n = ge_sDisgeomDGNode(dg);
+    const int curDim = ge_gDGParamCurDim(dg->DGParam);
+    const double* x = dg->Coord.elements;
+    double* g = dg->Grad.elements;
+    double sum = 0.0;
+    for (int k = fromDim * n; k < curDim * n; ++k) {
+        sum += x[k] * x[k];
+        g[k] += 2.0 * weight * x[k];
+    }
+    return weight * sum;
+}
+
+void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double& E, double* grad,
+                             ge_DistErrorTerm distTerm)
+{
+    GE_ASSERT(dg && dg->DGParam && dg->DGWeight && x && grad);
+    GE_ASSERT(nCoord >= 0 && nCoord <= dg->Coord.dim && nCoord <= dg->Grad.dim);
+    // The terms read the problem's own vectors; a caller's copy is taken in and the
+    // gradient handed back.
+    if (x != dg->Coord.elements)
+        for (int k = 0; k < nCoord; ++k) dg->Coord.elements[k] = x[k];
+    double* g = dg->Grad.elements;
+    for (int k = 0; k < nCoord; ++k) g[k] = 0.0;
+    const ge_DGParam* p = dg->DGParam;
+    const int s = p->curStage;
+    E = 0.0;
+    // Poles are not built into this library yet: nothing can attach one to a problem.
+    if (dg->Pole) ku_err::ku_assertFail("ge: poles are not available!");
+    dg->ePole = 0.0;
+    dg->eDis = p->DistFlag.at(s) ? distTerm(dg) : 0.0;
+    dg->eChiral = p->ChiralVolFlag.at(s) ? ge_computeChiralVolError(dg) : 0.0;
+    dg->ePlanar = p->PlanarVolFlag.at(s) ? ge_computePlanarVolError(dg) : 0.0;
+    dg->eDim = p->DimFlag.at(s) ? ge_computeDimError(dg, p->TargDim.at(s), dg->DGWeight->dimWeight) : 0.0;
+    E = dg->ePole + dg->eDis + dg->eChiral + dg->ePlanar + dg->eDim;
+    if (grad != g)
+        for (int k = 0; k < nCoord; ++k) grad[k] = g[k];
+}
+
+void ge_energyRatioCallback(void* dg, int nCoord, int evaluation, double* x, double& E, double* grad)
+{
+    ge_computeDisgeomEnergy(static_cast<ge_Disgeom*>(dg), nCoord, evaluation, x, E, grad, ge_computeDistErrorRatio);
+}
+
+void ge_energyDiffCallback(void* dg, int nCoord, int evaluation, double* x, double& E, double* grad)
+{
+    ge_computeDisgeomEnergy(static_cast<ge_Disgeom*>(dg), nCoord, evaluation, x, E, grad, ge_computeDistErrorDiff);
+}
+
+void ge_setDGDistWeights(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg && dg->DGParam && dg->DGWeight);
+    const int s = dg->DGParam->curStage;
+    const double w12 = dg->DGWeight->Dist12.at(s), w13 = dg->DGWeight->Dist13.at(s);
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = ge_nDisgeomLiveDGDist(dg, t))
+        t->weight = t->type == 0 ? w12 : t->type == 1 ? w13 : 1.0;
+}
+
+void ge_updateLiveDGDists(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg && dg->DGParam);
+    const int n = ge_sDisgeomDGNode(dg);
+    const ge_DistSqFunc sq = ge_selectDistSqFuncXXX(ge_gDGParamCurDim(dg->DGParam));
+    const double* x = dg->Coord.elements;
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t;) {
+        ge_DGDist* next = ge_nDisgeomLiveDGDist(dg, t);
+        if (isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
+            ge_dDisgeomLiveDGDist(dg, t);
+            ge_aDisgeomDeadDGDist(dg, t);
+        }
+        t = next;
+    }
+    for (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg); t;) {
+        ge_DGDist* next = ge_nDisgeomDeadDGDist(dg, t);
+        if (!isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
+            ge_dDisgeomDeadDGDist(dg, t);
+            ge_aDisgeomLiveDGDist(dg, t);
+        }
+        t = next;
+    }
+}
+
+void ge_makeAllDGDistsLive(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg);
+    while (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg)) {
+        ge_dDisgeomDeadDGDist(dg, t);
+        ge_aDisgeomLiveDGDist(dg, t);
+    }
+}
+
+void ge_printDisgeomEnergies(ku_str title, ge_Disgeom* dg)
+{
+    if (!dg) ku_err::ku_assertFail("ge: nil geDisgeom passed!");
+    ko_File* out = ko_stderr;
+    if (title.length() > 0) {
+        out->writeText(title);
+        out->writeText("\n");
+    }
+    out->writeText("*******DISGEOM ENERGIES*******\n");
+    const char* labels[5] = {"E(dis)   : ", "E(chiral): ", "E(planar): ", "E(dim)   : ", "E(pole)  : "};
+    const double values[5] = {dg->eDis, dg->eChiral, dg->ePlanar, dg->eDim, dg->ePole};
+    for (int k = 0; k < 5; ++k) {
+        out->writeText(labels[k]);
+        out->writeText(values[k]);
+        out->writeText("\n");
+    }
+    out->writeText("******************************\n");
+}
