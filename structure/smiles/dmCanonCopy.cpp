@@ -10,37 +10,51 @@
 
 namespace {
 
-// --- geometries -------------------------------------------------------------------------
+// --- conformations -------------------------------------------------------------------
 
-void copyGeom(db_Frag* oldFrag, db_Geom* oldGeom, db_Frag* newFrag, db_Geom* newGeom, const ku_VecT<int>* map)
+// Copies one conformation into another of the same kind: properties, points (old
+// node i to new node map[i], or to i without a map), energy of a geometry, name and
+// the three mark bytes.
+void copyConf(db_Frag* oldFrag, db_Conf* oldConf, db_Frag* newFrag, db_Conf* newConf, const ku_VecT<int>* map)
 {
     if (!oldFrag) ku_err::ku_assertFail("sc: nil dbOldFrag passed!");
-    if (!oldGeom) ku_err::ku_assertFail("sc: nil dbOldGeom passed!");
+    if (!oldConf) ku_err::ku_assertFail("sc: nil dbOldGeom passed!");
     if (!newFrag) ku_err::ku_assertFail("sc: nil dbNewFrag passed!");
-    if (!newGeom) ku_err::ku_assertFail("sc: nil dbNewGeom passed!");
-    if (oldGeom->frag() != oldFrag) ku_err::ku_assertFail("sc: old dbFrag mismatch!");
-    if (newGeom->frag() != newFrag) ku_err::ku_assertFail("sc: new dbFrag mismatch!");
-    newGeom->copyProps(oldGeom);
+    if (!newConf) ku_err::ku_assertFail("sc: nil dbNewGeom passed!");
+    if (oldConf->frag() != oldFrag) ku_err::ku_assertFail("sc: old dbFrag mismatch!");
+    if (newConf->frag() != newFrag) ku_err::ku_assertFail("sc: new dbFrag mismatch!");
+    newConf->copyProps(oldConf);
     for (int i = 0, n = oldFrag->nodesSize(); i < n; ++i)
-        *newGeom->point(map ? map->get(i) : i) = *oldGeom->point(i);
-    newGeom->setAbsEnergy(oldGeom->absEnergy());
-    newGeom->setEnergyRecorded(oldGeom->energyRecorded());
-    newGeom->setName(oldGeom->name());
-    for (int m = db_Mark2D; m <= db_MarkSkip; ++m) newGeom->setMark(m, oldGeom->mark(m));
+        *newConf->point(map ? map->get(i) : i) = *oldConf->point(i);
+    const db_Geom* oldGeom = db_vConfGeom(oldConf);
+    db_Geom* newGeom = db_vConfGeom(newConf);
+    if (oldGeom && newGeom) {
+        newGeom->setAbsEnergy(oldGeom->absEnergy());
+        newGeom->setEnergyRecorded(oldGeom->energyRecorded());
+    }
+    newConf->setName(oldConf->name());
+    for (int m = db_Mark2D; m <= db_MarkSkip; ++m) newConf->setMark(m, oldConf->mark(m));
 }
 
-bool counts(const db_Geom* g) { return !g->mark2D() && !g->markSkip(); }
+// A geometry whose energy counts towards its fragment's lowest energy.
+bool counts(const db_Conf* c)
+{
+    const db_Geom* g = db_vConfGeom(c);
+    return g && !g->mark2D() && !g->markSkip();
+}
+
+double energyOf(const db_Conf* c) { return db_vConfGeom(c)->absEnergy(); }
 
 }  // namespace
 
 void dm_copyOldGeomToNewGeom(db_Frag* oldFrag, db_Geom* oldGeom, db_Frag* newFrag, db_Geom* newGeom, ku_VecT<int>& map)
 {
-    copyGeom(oldFrag, oldGeom, newFrag, newGeom, &map);
+    copyConf(oldFrag, oldGeom, newFrag, newGeom, &map);
 }
 
 void dm_copyOldGeomToNewGeom(db_Frag* oldFrag, db_Geom* oldGeom, db_Frag* newFrag, db_Geom* newGeom)
 {
-    copyGeom(oldFrag, oldGeom, newFrag, newGeom, nullptr);
+    copyConf(oldFrag, oldGeom, newFrag, newGeom, nullptr);
 }
 
 void dm_copyGeomsToReorderedFrag(db_Frag* oldFrag, db_Frag* newFrag, ku_VecT<int>& map, ku_VecT<db_Obj*>& skip)
@@ -48,21 +62,27 @@ void dm_copyGeomsToReorderedFrag(db_Frag* oldFrag, db_Frag* newFrag, ku_VecT<int
     if (!oldFrag) ku_err::ku_assertFail("sc: nil dbOldFrag passed!");
     if (!newFrag) ku_err::ku_assertFail("sc: nil dbNewFrag passed!");
     double low = db_UNSET_ENERGY;
-    for (db_Geom* g = newFrag->firstGeom(); g; g = newFrag->nextGeom(g))
-        if (counts(g)) low = std::min(low, g->absEnergy());
+    for (db_Conf* c = newFrag->firstConf(); c; c = newFrag->nextConf(c))
+        if (counts(c)) low = std::min(low, energyOf(c));
     db_Conf* after = nullptr;
-    for (db_Geom* g = oldFrag->firstGeom(); g; g = oldFrag->nextGeom(g)) {
+    for (db_Conf* c = oldFrag->firstConf(); c; c = oldFrag->nextConf(c)) {
         bool skipped = false;
         for (int i = 0; i < skip.size(); ++i) {
-            db_Geom* s = db_vObjGeom(skip.get(i));
+            db_Conf* s = db_vObjConf(skip.get(i));
             if (!s) ku_err::ku_assertFail("dmtopol:: null geom");
-            if (s == g) skipped = true;
+            if (s == c) skipped = true;
         }
         if (skipped) continue;
-        db_Geom* copy = du_caFragGeom(newFrag, after);
+        db_Conf* copy = nullptr;
+        if (db_vConfGeom(c))
+            copy = du_caFragGeom(newFrag, after);
+        else if (db_vConfFlat(c))
+            copy = du_caFragFlat(newFrag, after);
+        else
+            continue;
         after = copy;
-        copyGeom(oldFrag, g, newFrag, copy, &map);
-        if (counts(copy)) low = std::min(low, copy->absEnergy());
+        copyConf(oldFrag, c, newFrag, copy, &map);
+        if (counts(copy)) low = std::min(low, energyOf(copy));
     }
     newFrag->lowestEnergy = low;
 }

@@ -46,7 +46,7 @@ std::vector<int> directionsOf(db_Frag* f)
 
 int elementOf(db_Frag* f, int i) { return db_vNodeAtom(f->node(i))->elem()->atomicNumber(); }
 
-TEST(CanonCopy, EthanolInAnyOrderWithEveryGeometry)
+TEST(CanonCopy, EthanolInAnyOrderWithEveryConformation)
 {
     // O 0, CH2 carbon 1, CH3 carbon 2, hydrogens 3..8 in two different orders.
     struct Case {
@@ -68,6 +68,8 @@ TEST(CanonCopy, EthanolInAnyOrderWithEveryGeometry)
         second->setName("second");
         second->setMarkKeep(1);
         f.geom()->setAbsEnergy(4.0);
+        db_Flat* layout = du_caFragFlat(f.get(), second);
+        for (int i = 0; i < 9; ++i) *layout->point(i) = ku_Point(7.0 * i, 0.0, 0.0);
         const int compounds = db_fDBHeader()->compoundsSize();
 
         CanonCopy copy(f.get());
@@ -83,13 +85,16 @@ TEST(CanonCopy, EthanolInAnyOrderWithEveryGeometry)
         EXPECT_EQ(db_fDBHeader()->compoundsSize(), compounds + 1);
         EXPECT_EQ(copy.frag->compound()->header(), db_fDBHeader());
 
-        // Both geometries, in order, each point at its atom's new place.
-        ASSERT_EQ(copy.frag->confsSize(), 2);
+        // Both geometries and the layout, in order, each point at its atom's new place.
+        ASSERT_EQ(copy.frag->confsSize(), 3);
         db_Geom* g1 = copy.frag->firstGeom();
         db_Geom* g2 = copy.frag->nextGeom(g1);
+        db_Flat* flat = db_vConfFlat(copy.frag->lastConf());
+        ASSERT_NE(flat, nullptr);
         for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(g1->point(i)->x, 10.0 * copy.canon.get(i));
             EXPECT_EQ(g2->point(i)->y, -5.0 * copy.canon.get(i));
+            EXPECT_EQ(flat->point(i)->x, 7.0 * copy.canon.get(i));
         }
         EXPECT_EQ(g2->absEnergy(), -12.5);
         EXPECT_STREQ(g2->name().c_str(), "second");
