@@ -148,6 +148,12 @@ TEST(AxialEquatorial, RingNitrogenWithOneHydrogenIsClassZero)
     ASSERT_EQ(c.count, 2);
     EXPECT_EQ(c.centres.get(1), f.atom(3));
     EXPECT_EQ(c.classes[1], 0);
+    // A planar iminium nitrogen is no centre.
+    du_f2Atom1Atom2Bond(f.atom(2), f.atom(3))->setCode(200);
+    f.atom(3)->setCharge(1);
+    Check planar = check(f.get(), rings.cycle);
+    EXPECT_EQ(planar.count, 1);
+    EXPECT_EQ(planar.perAtom[3], -1);
 }
 
 TEST(AxialEquatorialFlip, ACopiedFlipMovesTheMethylAxial)
