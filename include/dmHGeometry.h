@@ -57,12 +57,12 @@ void dm_addBisectorDihedralHydrogen(db_Atom* atom, db_Atom*& hydrogen1, db_Bond*
 
 // --- shapes ------------------------------------------------------------------------
 //
-// Each adds exactly n hydrogens, 0 <= n <= the shape's room (linear 2, bent 2,
-// trigonal 3, pyramidal 3, tetrahedral 4); another n is the programming error
-// "<function> : bad hydrogen count!!\n". The atom must already have the bonds the
-// rest of the shape needs: 2 - n (linear, bent), 3 - n (trigonal, pyramidal),
-// 4 - n (tetrahedral); a mismatch stops with the null-bond or bond-count error of
-// the step that needs them.
+// Each completes the atom to its shape with exactly n hydrogens, 0 <= n <= the
+// shape's room (linear 2, bent 2, trigonal 3, pyramidal 3, tetrahedral 4); another
+// n is the programming error "<function> : bad hydrogen count!!\n". For n > 0 the
+// atom must have the other room - n substituents already, as bonds; another bond
+// count is "<function> : wrong bond count!!\n". Both are raised before anything is
+// added. n = 0 adds nothing.
 //
 // Steps (the first bond is taken when the step runs, so an earlier step's
 // hydrogen can be it):

@@ -165,13 +165,17 @@ TEST(HShapes, NullAtomAndUnbuiltShapes)
     EXPECT_EQ(nodes(f), 2);
 }
 
-TEST(HShapes, MissingBondsStopBeforeAnythingIsAdded)
+TEST(HShapes, WrongBondCountStopsBeforeAnythingIsAdded)
 {
-    zt::FragPtr f = centreWith({});
-    EXPECT_EQ(stopText([&] { dm_setBentGeometry(f.atom(0), 1); }), "dm_addAngularHydrogen : null Bond!!\n");
-    EXPECT_EQ(stopText([&] { dm_setPyramidalGeometry(f.atom(0), 1); }),
-              "dm_addBisectorDihedralHydrogen : wrong bond count!!\n");
-    EXPECT_EQ(nodes(f), 1);
+    // One bond too few and one too many for the last hydrogen of each shape.
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        for (int heavy : {s.room - 2, s.room}) {
+            zt::FragPtr f = centreWith(std::vector<ku_Point>(static_cast<size_t>(heavy), kOblique));
+            EXPECT_EQ(stopText([&] { s.fn(f.atom(0), 1); }), std::string(s.name) + " : wrong bond count!!\n");
+            EXPECT_EQ(nodes(f), 1 + heavy);
+        }
+    }
 }
 
 TEST(HShapes, CoincidentNeighboursGiveFinitePoints)
