@@ -3,6 +3,7 @@
 #include "dmHGeometry.h"
 
 #include <cmath>
+#include <string>
 
 #include "dmIdealGeom.h"
 #include "dmValence.h"
@@ -130,18 +131,19 @@ void tetrahedralStep(db_Atom* atom)
 }
 
 // The checks every shape makes before it adds anything: the atom, the count, and
-// the room - n bonds the rest of the shape is built on.
-struct ShapeTexts {
-    const char* nullAtom;
-    const char* badCount;
-    const char* wrongBonds;
-};
-
-void checkShape(const db_Atom* atom, int n, int room, const ShapeTexts& texts)
+// the room - n bonds the rest of the shape is built on. The texts are
+// "<name> : null Atom!!\n" and the like.
+[[noreturn]] void shapeFail(const char* name, const char* what)
 {
-    if (!atom) ku_err::ku_assertFail(texts.nullAtom);
-    if (n < 0 || n > room) ku_err::ku_assertFail(texts.badCount);
-    if (n > 0 && du_sAtomBond(atom) != room - n) ku_err::ku_assertFail(texts.wrongBonds);
+    const std::string text = std::string(name) + " : " + what + "!!\n";
+    ku_err::ku_assertFail(text.c_str());
+}
+
+void checkShape(const db_Atom* atom, int n, int room, const char* name)
+{
+    if (!atom) shapeFail(name, "null Atom");
+    if (n < 0 || n > room) shapeFail(name, "bad hydrogen count");
+    if (n > 0 && du_sAtomBond(atom) != room - n) shapeFail(name, "wrong bond count");
 }
 
 }  // namespace
@@ -237,30 +239,21 @@ void dm_addBisectorDihedralHydrogen(db_Atom* atom, db_Atom*& hydrogen1, db_Bond*
 
 void dm_setLinearGeometry(db_Atom* atom, int n)
 {
-    static const ShapeTexts texts = {"dm_setLinearGeometry : null Atom!!\n",
-                                     "dm_setLinearGeometry : bad hydrogen count!!\n",
-                                     "dm_setLinearGeometry : wrong bond count!!\n"};
-    checkShape(atom, n, 2, texts);
+    checkShape(atom, n, 2, "dm_setLinearGeometry");
     if (n == 2) terminalStep(atom);
     if (n >= 1) angularStep(atom, kPi);
 }
 
 void dm_setBentGeometry(db_Atom* atom, int n)
 {
-    static const ShapeTexts texts = {"dm_setBentGeometry : null Atom!!\n",
-                                     "dm_setBentGeometry : bad hydrogen count!!\n",
-                                     "dm_setBentGeometry : wrong bond count!!\n"};
-    checkShape(atom, n, 2, texts);
+    checkShape(atom, n, 2, "dm_setBentGeometry");
     if (n == 2) terminalStep(atom);
     if (n >= 1) angularStep(atom, kBentAngle);
 }
 
 void dm_setTrigonalGeometry(db_Atom* atom, int n)
 {
-    static const ShapeTexts texts = {"dm_setTrigonalGeometry : null Atom!!\n",
-                                     "dm_setTrigonalGeometry : bad hydrogen count!!\n",
-                                     "dm_setTrigonalGeometry : wrong bond count!!\n"};
-    checkShape(atom, n, 3, texts);
+    checkShape(atom, n, 3, "dm_setTrigonalGeometry");
     if (n == 3) terminalStep(atom);
     if (n >= 2) angularStep(atom, kTrigonalAngle);
     if (n >= 1) dihedralStep(atom);
@@ -268,10 +261,7 @@ void dm_setTrigonalGeometry(db_Atom* atom, int n)
 
 void dm_setPyramidalGeometry(db_Atom* atom, int n)
 {
-    static const ShapeTexts texts = {"dm_setPyramidalGeometry : null Atom!!\n",
-                                     "dm_setPyramidalGeometry : bad hydrogen count!!\n",
-                                     "dm_setPyramidalGeometry : wrong bond count!!\n"};
-    checkShape(atom, n, 3, texts);
+    checkShape(atom, n, 3, "dm_setPyramidalGeometry");
     if (n == 3) terminalStep(atom);
     if (n >= 2) angularStep(atom, kTetrahedralAngle);
     if (n >= 1) bisectorStep(atom, 0);
@@ -279,10 +269,7 @@ void dm_setPyramidalGeometry(db_Atom* atom, int n)
 
 void dm_setTetrahedralGeometry(db_Atom* atom, int n)
 {
-    static const ShapeTexts texts = {"dm_setTetrahedralGeometry : null Atom!!\n",
-                                     "dm_setTetrahedralGeometry : bad hydrogen count!!\n",
-                                     "dm_setTetrahedralGeometry : wrong bond count!!\n"};
-    checkShape(atom, n, 4, texts);
+    checkShape(atom, n, 4, "dm_setTetrahedralGeometry");
     if (n == 4) terminalStep(atom);
     if (n >= 3) angularStep(atom, kTetrahedralAngle);
     if (n >= 2) bisectorStep(atom, 1);
