@@ -197,16 +197,9 @@ TEST(GePole, PoleTermGradientMatchesCentralDifferences)
         EXPECT_DOUBLE_EQ(e.dg()->ePole, E0);
         const int nc = ge_sDisgeomCoord(e.dg());
         std::vector<double> g(e.dg()->Grad.elements, e.dg()->Grad.elements + nc);
-        const double h = 1e-6;
-        for (int k = 0; k < nc; ++k) {
-            const double x = ge_gDisgeomCoord(e.dg(), k);
-            ge_rDisgeomCoord(e.dg(), k, x + h);
-            const double Ep = e.energy(ge_computeDistErrorRatio);
-            ge_rDisgeomCoord(e.dg(), k, x - h);
-            const double Em = e.energy(ge_computeDistErrorRatio);
-            ge_rDisgeomCoord(e.dg(), k, x);
-            EXPECT_NEAR(g[k], (Ep - Em) / (2 * h), 1e-5 * std::max(1.0, std::fabs(g[k]))) << dim << " coord " << k;
-        }
+        const std::vector<double> numeric = e.numericGradient(ge_computeDistErrorRatio);
+        for (int k = 0; k < nc; ++k)
+            EXPECT_NEAR(g[k], numeric[k], 1e-5 * std::max(1.0, std::fabs(g[k]))) << dim << " coord " << k;
         // The live conformer holds the distances of the last evaluation.
         EXPECT_DOUBLE_EQ(e.dg()->Pole->LiveConf->PoleFinalDist.at(0), nodeDistance(e.dg(), dim, 0, 3));
     }
