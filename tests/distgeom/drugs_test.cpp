@@ -70,14 +70,9 @@ TEST(GeDrugs, SmoothedBoundsAreSound)
     EXPECT_EQ(molecules, 62);
 }
 
-// Ten embeddings per molecule; the unoptimised sanitizer build runs three.
-TEST(GeDrugs, EmbeddingsPassEveryCheck)
+TEST(GeDrugs, TenEmbeddingsEachPassEveryCheck)
 {
-#ifdef NDEBUG
     const int perMolecule = 10;
-#else
-    const int perMolecule = 3;
-#endif
     const int molecules = forEachDrug([&](const std::string& name, db_Frag* f) {
         db_ScopedUBit all;
         f->setNodeBits(all.get(), true);
