@@ -159,30 +159,35 @@ void BM_EmbedConformer(benchmark::State& state)
 BENCHMARK(BM_EmbedConformer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One trial's random distances up to the metric matrix (the steps of the trial
-// embedding before the eigenvectors).
-void metricMatrix(ge_Disgeom* dg, ku_VecT<int>& perm, ku_MatrixT<double>& T, ku_VecT<double>& centre)
-{
-    const int n = ge_sDisgeomDGNode(dg);
-    ge_randomPermutation(n, perm);
-    ge_permuteBounds(dg, perm, T);
-    ge_fixPeptideBounds(dg, perm, T);
-    fg_pickRandomMetricDistances(&T, ge_pickDistanceInBounds, dg);
-    const double sum = ge_squareTrialDistances(n, perm, T);
-    ge_computeCentreDistances(n, sum, T, centre);
-    ge_buildMetricMatrix(n, centre, T);
-}
+// embedding before the eigenvectors), with the working objects they fill.
+struct Metric {
+    int n;
+    ku_VecT<int> perm;
+    ku_MatrixT<double> T;
+    ku_VecT<double> centre;
+    explicit Metric(ge_Disgeom* dg) : n(ge_sDisgeomDGNode(dg)), perm(n), T(n, n), centre(n)
+    {
+        ge_embedRand().ku_randSeed(220964);
+    }
+    void build(ge_Disgeom* dg)
+    {
+        ge_randomPermutation(n, perm);
+        ge_permuteBounds(dg, perm, T);
+        ge_fixPeptideBounds(dg, perm, T);
+        fg_pickRandomMetricDistances(&T, ge_pickDistanceInBounds, dg);
+        const double sum = ge_squareTrialDistances(n, perm, T);
+        ge_computeCentreDistances(n, sum, T, centre);
+        ge_buildMetricMatrix(n, centre, T);
+    }
+};
 
 void BM_EmbedStageMetrization(benchmark::State& state)
 {
     Embedding e(static_cast<int>(state.range(0)));
-    const int n = ge_sDisgeomDGNode(e.dg);
-    ku_VecT<int> perm(n);
-    ku_MatrixT<double> T(n, n);
-    ku_VecT<double> centre(n);
-    ge_embedRand().ku_randSeed(220964);
+    Metric m(e.dg);
     for (auto _ : state) {
-        metricMatrix(e.dg, perm, T, centre);
-        benchmark::DoNotOptimize(T.data());
+        m.build(e.dg);
+        benchmark::DoNotOptimize(m.T.data());
     }
     state.counters["atoms"] = e.atoms();
 }
@@ -191,17 +196,13 @@ BENCHMARK(BM_EmbedStageMetrization)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 void BM_EmbedStageEigenvectors(benchmark::State& state)
 {
     Embedding e(static_cast<int>(state.range(0)));
-    const int n = ge_sDisgeomDGNode(e.dg);
-    ku_VecT<int> perm(n);
-    ku_MatrixT<double> T(n, n);
-    ku_VecT<double> centre(n);
-    ge_embedRand().ku_randSeed(220964);
-    metricMatrix(e.dg, perm, T, centre);
+    Metric m(e.dg);
+    m.build(e.dg);
     const int k = 3;
-    ku_MatrixT<double> V(k, n);
+    ku_MatrixT<double> V(k, m.n);
     ku_VecT<double> values(k);
     for (auto _ : state) {
-        ku_powerMethodForEigenValues(T, n, k, 1e-4, V, values);
+        ku_powerMethodForEigenValues(m.T, m.n, k, 1e-4, V, values);
         benchmark::DoNotOptimize(values.data());
     }
     state.counters["atoms"] = e.atoms();
