@@ -140,6 +140,35 @@ TEST(GePole, StoredConformerIsAPoleConformerBelowRmsOneAndAHalf)
     EXPECT_FALSE(pole->active);
 }
 
+// The pole pushes each new conformer away from the earlier ones: the lengths of the
+// pole distance between the two end oxygens of tridecane-1,13-diol spread wider
+// over twelve embeddings than without a pole.
+TEST(GePole, APoleSpreadsTheConformers)
+{
+    auto spread = [](short makePole) {
+        zt::FragPtr f = zt::smiles("OCCCCCCCCCCCO", static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+        db_ScopedUBit all;
+        f->setNodeBits(all.get(), true);
+        ge_Disgeom* dg = ge_buildDisgeom(f.get(), all.get(), makePole, 80.0, 50.0, 3, db_NO_UBIT);
+        std::vector<double> lengths;
+        for (int k = 0; k < 12; ++k) {
+            db_Geom* g = du_caFragGeom(f.get(), f->lastConf());
+            int maxTrys = 3;
+            short c = 0, ct = 0, d = 0, o = 0;
+            ge_embedDBGeom(dg, 220864 + 100 * k, g, 0, maxTrys, 80.0, 50.0, c, ct, d, o);
+            EXPECT_TRUE(c && ct && d && o);
+            lengths.push_back(dm_computeNode1Node2Distance(g, f.atom(0), g, f.atom(12)));
+        }
+        ge_purgeDisgeom(dg);
+        double sum = 0.0;
+        int pairs = 0;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            for (size_t j = i + 1; j < lengths.size(); ++j, ++pairs) sum += std::fabs(lengths[i] - lengths[j]);
+        return sum / pairs;
+    };
+    EXPECT_GT(spread(1), 1.2 * spread(0));
+}
+
 // A hand-made pole over node pairs of an energy problem: conformer 0 is the live one,
 // the others are pole conformers with the given final distances.
 void handPole(ge_Disgeom* dg, const std::vector<std::pair<int, int>>& pairs,
