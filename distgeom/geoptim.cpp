@@ -123,6 +123,18 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
         activatePole(dg);
         int cycles = p->Cycles.at(s);
         minimise(dg, ge_energyRatioCallback, deltaF, deltaF, cycles, nCoord);
+        // The last stage of a 2D layout squeezes the extra coordinate by a dimension
+        // weight that grows only at the periodic checks; a run that settles before the
+        // weight is strong enough goes on, with a stronger weight, for what is left of
+        // its budget, until the extra coordinate is within its tolerance.
+        int left = p->Cycles.at(s) - cycles;
+        while (p->targetDim == 2 && ge_tLastDGStage(dg) && left > 0 &&
+               ge_computeMaxDimError(dg) > dg->DGError->maxDimError) {
+            dg->DGWeight->dimWeight *= dg->DGWeight->dimWeightGrowth;
+            int more = left;
+            minimise(dg, ge_energyRatioCallback, deltaF, deltaF, more, nCoord);
+            left -= std::max(more, 1);
+        }
     }
 }
 
@@ -243,13 +255,17 @@ void ge_optimizeTrialStructure(ge_Disgeom* dg)
     ge_DGParam* p = dg->DGParam;
     p->curDim = p->embedDim;
     for (int s = 0; s < p->nStages; ++s) {
-        if (s == p->nStages - 1) {
+        if (s == p->nStages - 1 && p->targetDim == 3) {
             p->curDim = p->targetDim;
-            if (p->targetDim == 3) ge_repairTrialStructure(dg);
+            ge_repairTrialStructure(dg);
         }
         ge_runDGStage(dg, s);
     }
     if (p->targetDim != 3) {
+        // No earlier stage of a 2D layout penalises the extra coordinate, so the last
+        // stage keeps it and its dimension term squeezes it towards the plane; only then
+        // is it dropped. The checks still measure what the stage left there.
+        p->curDim = p->targetDim;
         ge_fixStraightAngles2D(dg);
         return;
     }

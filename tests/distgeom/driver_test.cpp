@@ -377,6 +377,56 @@ TEST(GeDriver, GeometryByDimensionName)
               "ge_2DTo3DGeometry: Provided for back-compatability only!");
 }
 
+// 2D layouts of drawings (hydrogens implicit) of molecules that are not flat in space:
+// the last stage squeezes the third coordinate out before dropping it, so a good
+// layout passes; a try whose third coordinate is left standing fails.
+TEST(GeDriver, TwoDimensionalLayoutsPassTheirChecks)
+{
+    for (const char* text : {"CC(O)CC", "C1CCCCC1", "CC(C)Cc1ccc(cc1)C(C)C(=O)O"}) {
+        zt::FragPtr f = zt::smiles(text, dm_StereoNoBitch);
+        ASSERT_TRUE(f) << text;
+        Built b(f.get(), 2);
+        ASSERT_TRUE(b.dg) << text;
+        for (int k = 0; k < 5; ++k) {
+            db_Geom* g = du_caFragGeom(f.get(), nullptr);
+            int maxTrys = 3;
+            const Flags flags = embed(b.dg, g, 220864 + 100 * k, maxTrys);
+            EXPECT_TRUE(flags.all()) << text << " " << k;
+            EXPECT_LE(ge_computeMaxDimError(b.dg), 0.5) << text;
+            for (int c = 0; c < f->nodesSize(); ++c) {
+                const ku_Point* p = g->point(c);
+                EXPECT_TRUE(std::isfinite(p->x) && std::isfinite(p->y) && p->z == 0.0) << text;
+            }
+            for (int e = 0; e < f->edgesSize(); ++e) {
+                db_Bond* bond = db_vEdgeBond(f->edge(e));
+                const int i = ge_nodeIndex(b.dg, bond->node1()), j = ge_nodeIndex(b.dg, bond->node2());
+                if (i < 0 || j < 0) continue;
+                const double d = distance(g, db_vNodeAtom(bond->node1()), db_vNodeAtom(bond->node2())) / 100.0;
+                EXPECT_TRUE(d >= ge_lowerBound(b.dg, i, j) - 0.4 && d <= ge_upperBound(b.dg, i, j) + 0.4)
+                    << text << " bond " << e << ": " << d;
+            }
+        }
+        db_Geom* g = du_caFragGeom(f.get(), nullptr);
+        double dist = 80.0, unused = 0.0, dimErr = 50.0;
+        short ok = 0;
+        ge_2DToNDGeometry(ku_str("2"), f.get(), g, 220864, dist, unused, dimErr, ok);
+        EXPECT_EQ(ok, 1) << text;
+    }
+    // A last stage too short to squeeze the third coordinate of a layout with hydrogens
+    // (its trial is far from flat) leaves a try that is reported as bad.
+    zt::FragPtr f = zt::smiles("CC(O)CC", static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+    Built b(f.get(), 2);
+    ASSERT_TRUE(b.dg);
+    b.dg->DGParam->Cycles.elements[1] = 1;
+    ge_embedRand().ku_randSeed(220964);
+    ge_embedTrialCoordinates(b.dg, nullptr);
+    ge_optimizeTrialStructure(b.dg);
+    short chiral = 0, cisTrans = 0, dist = 0, ok2D = 1;
+    ge_tNDStructureOK(b.dg, chiral, cisTrans, dist, ok2D, nullptr);
+    EXPECT_EQ(ok2D, 0);
+    EXPECT_GT(ge_computeMaxDimError(b.dg), b.dg->DGError->maxDimError);
+}
+
 TEST(GeDriver, DeletingAGeometryTakesItsPoleConformerFirst)
 {
     zt::FragPtr f = zt::smiles("OCCCCCCO", static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
