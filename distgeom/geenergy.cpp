@@ -49,27 +49,38 @@ void gradUpdate(double* ga, double* gb, int stride, double factor, const double*
 const double boundFloor = 0.01;
 const double deadMargin = 0.75;
 
-// E(dis) of the live terms; `violation` answers the energy of one violated pair and its
-// gradient factor.
-template <class Violation>
-double distError(ge_Disgeom* dg, Violation violation)
+// E(dis) of the live terms in D dimensions; `violation` answers the energy of one
+// violated pair and its gradient factor.
+template <int D, class Violation>
+double distErrorIn(ge_Disgeom* dg, Violation violation)
 {
     const int n = ge_sDisgeomDGNode(dg);
-    const int dim = ge_gDGParamCurDim(dg->DGParam);
-    const ge_DistSqAndDeltaFunc sqDelta = ge_selectDistSqAndDeltaFuncXXX(dim);
-    const ge_GradFunc grad = ge_selectGradFuncXXX(dim);
     const double* x = dg->Coord.elements;
     double* g = dg->Grad.elements;
-    double delta[4];
+    double delta[D];
     double E = 0.0;
-    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = ge_nDisgeomLiveDGDist(dg, t)) {
-        const double s = sqDelta(x + t->node1, x + t->node2, n, delta, boundFloor);
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink) {
+        const double s = distSqAndDelta<D>(x + t->node1, x + t->node2, n, delta, boundFloor);
         t->distSq = s;
         double factor = 0.0;
         if (!violation(t, s, E, factor)) continue;
-        grad(g + t->node1, g + t->node2, n, factor, delta);
+        gradUpdate<D>(g + t->node1, g + t->node2, n, factor, delta);
     }
     return E;
+}
+
+// The kernels of the current dimension are chosen once per evaluation, as the whole
+// loop over the live terms, so that they inline into it.
+template <class Violation>
+double distError(ge_Disgeom* dg, Violation violation)
+{
+    const int dim = ge_gDGParamCurDim(dg->DGParam);
+    switch (dim) {
+    case 2: return distErrorIn<2>(dg, violation);
+    case 3: return distErrorIn<3>(dg, violation);
+    case 4: return distErrorIn<4>(dg, violation);
+    default: ge_selectDistSqAndDeltaFuncXXX(dim); return 0.0;
+    }
 }
 
 double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disgeom*, const ge_DGVol*))
@@ -317,19 +328,25 @@ void ge_updateLiveDGDists(ge_Disgeom* dg)
     const int n = ge_sDisgeomDGNode(dg);
     const ge_DistSqFunc sq = ge_selectDistSqFuncXXX(ge_gDGParamCurDim(dg->DGParam));
     const double* x = dg->Coord.elements;
-    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t;) {
-        ge_DGDist* next = ge_nDisgeomLiveDGDist(dg, t);
+    // Each list is walked once, a moved term unlinked from behind its predecessor and
+    // pushed on the head of the other list.
+    for (ge_DGDist *t = dg->LiveDGDist.head, *prev = nullptr; t;) {
+        ge_DGDist* next = t->liveLink;
         if (isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
-            ge_dDisgeomLiveDGDist(dg, t);
+            dg->LiveDGDist.unlinkAfter(prev, t);
             ge_aDisgeomDeadDGDist(dg, t);
+        } else {
+            prev = t;
         }
         t = next;
     }
-    for (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg); t;) {
-        ge_DGDist* next = ge_nDisgeomDeadDGDist(dg, t);
+    for (ge_DGDist *t = dg->DeadDGDist.head, *prev = nullptr; t;) {
+        ge_DGDist* next = t->deadLink;
         if (!isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
-            ge_dDisgeomDeadDGDist(dg, t);
+            dg->DeadDGDist.unlinkAfter(prev, t);
             ge_aDisgeomLiveDGDist(dg, t);
+        } else {
+            prev = t;
         }
         t = next;
     }

@@ -37,6 +37,15 @@ struct ge_List {
         ku_agDetach(&head, value, &(value->*Link), tag);
         --count;
     }
+    // Unlinks value, which follows prev (or heads the list when prev is null), without
+    // walking the list.
+    void unlinkAfter(T* prev, T* value)
+    {
+        GE_ASSERT(value && (prev ? prev->*Link == value : head == value));
+        (prev ? prev->*Link : head) = value->*Link;
+        value->*Link = nullptr;
+        --count;
+    }
     static T* next(const T* value)
     {
         GE_ASSERT(value);

@@ -2,18 +2,36 @@
 #include "zym/fg/fg.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
 
-// Work areas of one narrowing, kept by a caller that narrows many pairs: the rows to
-// revisit, their flags, and the bounds of every node to i and to j.
+const double inf = std::numeric_limits<double>::infinity();
+
+// The bounds of a matrix in the order the narrowing reads them, with the work areas of
+// one narrowing, kept by a caller that narrows many pairs. Both bounds of pair r < c sit
+// in row r (up[r n + c], lo[r n + c]), so the pairs of one row lie side by side; the
+// cells at c <= r are unused.
 struct Work {
-    std::vector<int> active;
+    int n = 0;
+    std::vector<double> up, lo;
+    std::vector<int> active;      // nodes whose bounds to i or j changed, ascending
     std::vector<char> isActive;
-    std::vector<double> ui, uj, li, lj;
-    void size(int n)
+    std::vector<double> ui, uj, li, lj;  // bounds of every node to i and to j
+
+    void load(const ku_MatrixT<double>& T)
     {
+        n = T.rows();
+        const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
+        up.assign(nn, 0.0);
+        lo.assign(nn, 0.0);
+        const fg_BoundsView m{const_cast<double*>(T.data()), T.stride()};
+        for (int r = 0; r < n; ++r)
+            for (int c = r + 1; c < n; ++c) {
+                up[static_cast<size_t>(r) * n + c] = m.up(r, c);
+                lo[static_cast<size_t>(r) * n + c] = m.lo(r, c);
+            }
         active.reserve(static_cast<size_t>(n));
         isActive.assign(static_cast<size_t>(n), 0);
         ui.resize(static_cast<size_t>(n));
@@ -21,35 +39,61 @@ struct Work {
         li.resize(static_cast<size_t>(n));
         lj.resize(static_cast<size_t>(n));
     }
+    void store(ku_MatrixT<double>& T) const
+    {
+        const fg_BoundsView m{T.data(), T.stride()};
+        for (int r = 0; r < n; ++r)
+            for (int c = r + 1; c < n; ++c) {
+                m.up(r, c) = up[static_cast<size_t>(r) * n + c];
+                m.lo(r, c) = lo[static_cast<size_t>(r) * n + c];
+            }
+    }
+    double& U(int a, int b) { return a < b ? up[static_cast<size_t>(a) * n + b] : up[static_cast<size_t>(b) * n + a]; }
+    double& L(int a, int b) { return a < b ? lo[static_cast<size_t>(a) * n + b] : lo[static_cast<size_t>(b) * n + a]; }
 };
 
-// Narrows pair (i, j) and propagates the change.
-void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper, Work& w)
+// The new bounds of pair {a, b} through the narrowed pair [L, U], a having had a bound to
+// i or j changed; every pair gets its bounds from this one expression.
+inline void relax(double& u, double& l, double uai, double uaj, double lai, double laj, double ubi, double ubj,
+                  double lbi, double lbj, double L, double U)
 {
-    const int n = T->rows();
-    if (T->cols() != n || i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
-    if (i > j) std::swap(i, j);
-    const fg_BoundsView m{T->data(), T->stride()};
-    const double L = lower;
-    const double U = upper;
-    m.up(i, j) = U;
-    m.lo(i, j) = L;
+    // Chains of two-argument min and max: the same choices as the list forms, without a
+    // list on the stack in the innermost loop.
+    u = std::min(std::min(u, uai + U + ubj), uaj + U + ubi);
+    double m = std::max(l, L - uai - ubj);
+    m = std::max(m, L - uaj - ubi);
+    m = std::max(m, lbj - uai - U);
+    m = std::max(m, lbi - uaj - U);
+    m = std::max(m, laj - ubi - U);
+    l = std::max(m, lai - ubj - U);
+}
+
+// Narrows pair (i, j), i < j, and propagates the change.
+void smoothIncremental(Work& w, int i, int j, double L, double U)
+{
+    const int n = w.n;
+    w.U(i, j) = U;
+    w.L(i, j) = L;
 
     // The columns of i and j first: a path through the narrowed pair shortens the
     // upper bound of (a, i) to (a, j) + U; a node far from j lies far from i.
     w.active.clear();
     for (int a = 0; a < n; ++a) {
         if (a == i || a == j) continue;
-        const double uai = m.up(a, i), uaj = m.up(a, j), lai = m.lo(a, i), laj = m.lo(a, j);
+        double& rui = w.U(a, i);
+        double& ruj = w.U(a, j);
+        double& rli = w.L(a, i);
+        double& rlj = w.L(a, j);
+        const double uai = rui, uaj = ruj, lai = rli, laj = rlj;
         const double nuai = std::min(uai, uaj + U);
         const double nuaj = std::min(uaj, uai + U);
-        const double nlai = std::max({lai, L - nuaj, laj - U});
-        const double nlaj = std::max({laj, L - nuai, lai - U});
+        const double nlai = std::max(std::max(lai, L - nuaj), laj - U);
+        const double nlaj = std::max(std::max(laj, L - nuai), lai - U);
         if (nuai != uai || nuaj != uaj || nlai != lai || nlaj != laj) {
-            m.up(a, i) = nuai;
-            m.up(a, j) = nuaj;
-            m.lo(a, i) = nlai;
-            m.lo(a, j) = nlaj;
+            rui = nuai;
+            ruj = nuaj;
+            rli = nlai;
+            rlj = nlaj;
             w.active.push_back(a);
             w.isActive[a] = 1;
         }
@@ -58,48 +102,73 @@ void smoothIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double
         w.li[a] = nlai;
         w.lj[a] = nlaj;
     }
+    if (w.active.empty()) return;
+    // Pairs with i or j are done: bounds that leave them unchanged in the sweep below.
+    for (int c : {i, j}) {
+        w.ui[c] = w.uj[c] = inf;
+        w.li[c] = w.lj[c] = -inf;
+    }
     // Every other pair can change only when one of its ends had a column entry
-    // changed: its new bounds come from paths through the narrowed pair. A pair of
-    // two such ends is visited once.
-    for (int a : w.active) {
-        const double uai = w.ui[a], uaj = w.uj[a], lai = w.li[a], laj = w.lj[a];
-        for (int b = 0; b < n; ++b) {
-            if (b == i || b == j || (w.isActive[b] && b <= a)) continue;
-            const double ubi = w.ui[b], ubj = w.uj[b], lbi = w.li[b], lbj = w.lj[b];
-            double& u = m.up(a, b);
-            double& l = m.lo(a, b);
-            u = std::min({u, uai + U + ubj, uaj + U + ubi});
-            l = std::max({l, L - uai - ubj, L - uaj - ubi, lbj - uai - U, lbi - uaj - U, laj - ubi - U,
-                          lai - ubj - U});
+    // changed: its new bounds come from paths through the narrowed pair. Row by row,
+    // a row of a changed node in full, any other row at the changed nodes beyond it.
+    const double* ui = w.ui.data();
+    const double* uj = w.uj.data();
+    const double* li = w.li.data();
+    const double* lj = w.lj.data();
+    size_t next = 0;  // first changed node beyond the row
+    for (int r = 0; r < n; ++r) {
+        while (next < w.active.size() && w.active[next] <= r) ++next;
+        if (r == i || r == j) continue;
+        double* urow = w.up.data() + static_cast<size_t>(r) * n;
+        double* lrow = w.lo.data() + static_cast<size_t>(r) * n;
+        if (w.isActive[r]) {
+            const double uai = ui[r], uaj = uj[r], lai = li[r], laj = lj[r];
+            for (int c = r + 1; c < n; ++c)
+                relax(urow[c], lrow[c], uai, uaj, lai, laj, ui[c], uj[c], li[c], lj[c], L, U);
+        } else {
+            for (size_t k = next; k < w.active.size(); ++k) {
+                const int a = w.active[k];
+                relax(urow[a], lrow[a], ui[a], uj[a], li[a], lj[a], ui[r], uj[r], li[r], lj[r], L, U);
+            }
         }
     }
     for (int a : w.active) w.isActive[a] = 0;
+}
+
+void checkSquare(const ku_MatrixT<double>* T)
+{
+    if (!T || T->cols() != T->rows()) ku_matBoundsFail();
 }
 
 }  // namespace
 
 void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper)
 {
-    if (!T) ku_matBoundsFail();
+    checkSquare(T);
+    const int n = T->rows();
+    if (i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
+    if (i > j) std::swap(i, j);
     Work w;
-    w.size(T->rows());
-    smoothIncremental(T, i, j, lower, upper, w);
+    w.load(*T);
+    smoothIncremental(w, i, j, lower, upper);
+    w.store(*T);
 }
 
 void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picker, void* data)
 {
-    if (!T || !picker) ku_matBoundsFail();
+    checkSquare(T);
+    if (!picker) ku_matBoundsFail();
     const int n = T->rows();
-    if (T->cols() != n) ku_matBoundsFail();
     Work w;
-    w.size(n);
+    w.load(*T);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            const double lower = (*T)[j][i];
-            const double upper = (*T)[i][j];
+            const double lower = w.L(i, j);
+            const double upper = w.U(i, j);
             double d = picker(data, lower, upper, i, j);
             if (!(d >= lower)) d = lower;
             if (d > upper) d = upper;
-            smoothIncremental(T, i, j, d, d, w);
+            smoothIncremental(w, i, j, d, d);
         }
+    w.store(*T);
 }
