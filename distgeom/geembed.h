@@ -9,6 +9,8 @@
 #include "zym/kernel/kuRand.h"
 #include "zym/kernel/kuVecT.h"
 
+#include <vector>
+
 // ---- trial embedding --------------------------------------------------------------------
 
 // The embedding generator (seeded by the driver before each try) and the amide one.
@@ -51,6 +53,24 @@ void ge_energyDiffCallback(void* dg, int nCoord, int evaluation, double* x, doub
 
 void ge_updateLiveDGDists(ge_Disgeom* dg);
 void ge_setDGDistWeights(ge_Disgeom* dg);
+
+// The live distance terms copied side by side, in list order, for a minimisation run
+// that evaluates them many times while the list stays as it is: the squared distances
+// measured go back to the records with store (before the list changes or the run ends).
+struct ge_LiveTerm {
+    int node1, node2;
+    double lower2, upper2, weight, distSq;
+    ge_DGDist* record;
+};
+struct ge_LiveTerms {
+    std::vector<ge_LiveTerm> terms;
+    void load(const ge_Disgeom* dg);
+    void store() const;
+};
+// ge_computeDisgeomEnergy with E(dis) over the copied terms, in the ratio or the
+// difference form.
+void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, double* x, double& E, double* grad, ge_LiveTerms& live,
+                             bool ratio);
 
 #endif
 

@@ -23,7 +23,7 @@ double distSq(const double* a, const double* b, int stride, double floor)
 }
 
 template <int D>
-double distSqAndDelta(const double* a, const double* b, int stride, double* delta, double floor)
+inline __attribute__((always_inline)) double distSqAndDelta(const double* a, const double* b, int stride, double* delta, double floor)
 {
     double s = 0.0;
     for (int d = 0; d < D; ++d) {
@@ -38,7 +38,7 @@ double distSqAndDelta(const double* a, const double* b, int stride, double* delt
 }
 
 template <int D>
-void gradUpdate(double* ga, double* gb, int stride, double factor, const double* delta)
+inline __attribute__((always_inline)) void gradUpdate(double* ga, double* gb, int stride, double factor, const double* delta)
 {
     for (int d = 0; d < D; ++d) {
         ga[d * stride] += factor * delta[d];
@@ -49,39 +49,80 @@ void gradUpdate(double* ga, double* gb, int stride, double factor, const double*
 const double boundFloor = 0.01;
 const double deadMargin = 0.75;
 
-// E(dis) of the live terms in D dimensions; `violation` answers the energy of one
-// violated pair and its gradient factor.
-template <int D, class Violation>
-double distErrorIn(ge_Disgeom* dg, Violation violation)
+// E(dis) in D dimensions over the live records, or over their copies (terms, count);
+// `violation` answers the energy of one violated pair and its gradient factor.
+template <int D, class Term, class Violation>
+double distErrorIn(ge_Disgeom* dg, ge_DGDist* first, Term* terms, size_t count, Violation violation)
 {
     const int n = ge_sDisgeomDGNode(dg);
     const double* x = dg->Coord.elements;
     double* g = dg->Grad.elements;
     double delta[D];
     double E = 0.0;
-    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink) {
+    auto visit = [&](auto* t) {
         const double s = distSqAndDelta<D>(x + t->node1, x + t->node2, n, delta, boundFloor);
         t->distSq = s;
         double factor = 0.0;
-        if (!violation(t, s, E, factor)) continue;
-        gradUpdate<D>(g + t->node1, g + t->node2, n, factor, delta);
-    }
+        if (violation(t, s, E, factor)) gradUpdate<D>(g + t->node1, g + t->node2, n, factor, delta);
+    };
+    for (ge_DGDist* t = first; t; t = t->liveLink) visit(t);
+    for (size_t k = 0; k < count; ++k) visit(terms + k);
     return E;
 }
 
 // The kernels of the current dimension are chosen once per evaluation, as the whole
-// loop over the live terms, so that they inline into it.
-template <class Violation>
-double distError(ge_Disgeom* dg, Violation violation)
+// loop over the terms, so that they inline into it.
+template <class Term, class Violation>
+double distError(ge_Disgeom* dg, ge_DGDist* first, Term* terms, size_t count, Violation violation)
 {
     const int dim = ge_gDGParamCurDim(dg->DGParam);
     switch (dim) {
-    case 2: return distErrorIn<2>(dg, violation);
-    case 3: return distErrorIn<3>(dg, violation);
-    case 4: return distErrorIn<4>(dg, violation);
+    case 2: return distErrorIn<2>(dg, first, terms, count, violation);
+    case 3: return distErrorIn<3>(dg, first, terms, count, violation);
+    case 4: return distErrorIn<4>(dg, first, terms, count, violation);
     default: ge_selectDistSqAndDeltaFuncXXX(dim); return 0.0;
     }
 }
+
+struct DiffForm {
+    template <class T>
+    bool operator()(const T* t, double s, double& E, double& factor) const
+    {
+        if (s > t->upper2) {
+            const double e = s - t->upper2;
+            E += t->weight * e * e;
+            factor = 4.0 * t->weight * e;
+            return true;
+        }
+        if (s < t->lower2) {
+            const double e = t->lower2 - s;
+            E += t->weight * e * e;
+            factor = -4.0 * t->weight * e;
+            return true;
+        }
+        return false;
+    }
+};
+
+struct RatioForm {
+    template <class T>
+    bool operator()(const T* t, double s, double& E, double& factor) const
+    {
+        if (s > t->upper2) {
+            const double e = s / t->upper2 - 1.0;
+            E += t->weight * e * e;
+            factor = 4.0 * t->weight * e / t->upper2;
+            return true;
+        }
+        if (s < t->lower2) {
+            const double e = t->lower2 / s - 1.0;
+            E += t->weight * e * e;
+            factor = -4.0 * t->weight * e * t->lower2 / (s * s);
+            return true;
+        }
+        return false;
+    }
+};
 
 double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disgeom*, const ge_DGVol*))
 {
@@ -175,40 +216,24 @@ double ge_computeChiralVolume(const double* coords, int n, int ia, int ib, int i
 
 double ge_computeDistErrorDiff(ge_Disgeom* dg)
 {
-    return distError(dg, [](const ge_DGDist* t, double s, double& E, double& factor) {
-        if (s > t->upper2) {
-            const double e = s - t->upper2;
-            E += t->weight * e * e;
-            factor = 4.0 * t->weight * e;
-            return true;
-        }
-        if (s < t->lower2) {
-            const double e = t->lower2 - s;
-            E += t->weight * e * e;
-            factor = -4.0 * t->weight * e;
-            return true;
-        }
-        return false;
-    });
+    return distError(dg, ge_fDisgeomLiveDGDist(dg), static_cast<ge_LiveTerm*>(nullptr), 0, DiffForm());
 }
 
 double ge_computeDistErrorRatio(ge_Disgeom* dg)
 {
-    return distError(dg, [](const ge_DGDist* t, double s, double& E, double& factor) {
-        if (s > t->upper2) {
-            const double e = s / t->upper2 - 1.0;
-            E += t->weight * e * e;
-            factor = 4.0 * t->weight * e / t->upper2;
-            return true;
-        }
-        if (s < t->lower2) {
-            const double e = t->lower2 / s - 1.0;
-            E += t->weight * e * e;
-            factor = -4.0 * t->weight * e * t->lower2 / (s * s);
-            return true;
-        }
-        return false;
-    });
+    return distError(dg, ge_fDisgeomLiveDGDist(dg), static_cast<ge_LiveTerm*>(nullptr), 0, RatioForm());
+}
+
+void ge_LiveTerms::load(const ge_Disgeom* dg)
+{
+    terms.clear();
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink)
+        terms.push_back(ge_LiveTerm{t->node1, t->node2, t->lower2, t->upper2, t->weight, t->distSq, t});
+}
+
+void ge_LiveTerms::store() const
+{
+    for (const ge_LiveTerm& t : terms) t.record->distSq = t.distSq;
 }
 
 double ge_computeChiralVolError(ge_Disgeom* dg)
@@ -278,8 +303,11 @@ double ge_computePoleError(ge_Disgeom* dg, ge_Pole* pole)
     return E;
 }
 
-void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double& E, double* grad,
-                             ge_DistErrorTerm distTerm)
+namespace {
+
+// The total of the terms of the current stage, with E(dis) from distTerm().
+template <class DistTerm>
+void disgeomEnergy(ge_Disgeom* dg, int nCoord, double* x, double& E, double* grad, DistTerm distTerm)
 {
     GE_ASSERT(dg && dg->DGParam && dg->DGWeight && x && grad);
     GE_ASSERT(nCoord >= 0 && nCoord <= dg->Coord.dim && nCoord <= dg->Grad.dim);
@@ -294,13 +322,32 @@ void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double&
     E = 0.0;
     ge_Pole* pole = dg->Pole;
     dg->ePole = pole && pole->active ? ge_computePoleError(dg, pole) : 0.0;
-    dg->eDis = p->DistFlag.at(s) ? distTerm(dg) : 0.0;
+    dg->eDis = p->DistFlag.at(s) ? distTerm() : 0.0;
     dg->eChiral = p->ChiralVolFlag.at(s) ? ge_computeChiralVolError(dg) : 0.0;
     dg->ePlanar = p->PlanarVolFlag.at(s) ? ge_computePlanarVolError(dg) : 0.0;
     dg->eDim = p->DimFlag.at(s) ? ge_computeDimError(dg, p->TargDim.at(s), dg->DGWeight->dimWeight) : 0.0;
     E = dg->ePole + dg->eDis + dg->eChiral + dg->ePlanar + dg->eDim;
     if (grad != g)
         for (int k = 0; k < nCoord; ++k) grad[k] = g[k];
+}
+
+}  // namespace
+
+void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double& E, double* grad,
+                             ge_DistErrorTerm distTerm)
+{
+    disgeomEnergy(dg, nCoord, x, E, grad, [&] { return distTerm(dg); });
+}
+
+void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, double* x, double& E, double* grad, ge_LiveTerms& live,
+                             bool ratio)
+{
+    ge_LiveTerm* terms = live.terms.data();
+    const size_t count = live.terms.size();
+    disgeomEnergy(dg, nCoord, x, E, grad, [&] {
+        return ratio ? distError(dg, nullptr, terms, count, RatioForm())
+                     : distError(dg, nullptr, terms, count, DiffForm());
+    });
 }
 
 void ge_energyRatioCallback(void* dg, int nCoord, int evaluation, double* x, double& E, double* grad)

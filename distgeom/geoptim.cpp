@@ -54,12 +54,40 @@ db_Atom* nodeAtom(ge_Disgeom* dg, int node)
     return dbNode ? db_vNodeAtom(dbNode) : nullptr;
 }
 
-void minimise(ge_Disgeom* dg, ku_energyFn energy, double tol, double gradTol, int& cycles, int nCoord)
+// One minimisation run: the live terms are copied side by side for the evaluations
+// and copied again whenever a periodic check has changed the live list.
+struct Run {
+    ge_Disgeom* dg;
+    bool ratio;
+    ge_LiveTerms live;
+};
+
+void runEnergy(void* data, int nCoord, int, double* x, double& E, double* grad)
+{
+    Run* run = static_cast<Run*>(data);
+    ge_computeDisgeomEnergy(run->dg, nCoord, x, E, grad, run->live, run->ratio);
+}
+
+int runProgress(void* data, int iteration, int a, int b, double E, double gr, double* x)
+{
+    Run* run = static_cast<Run*>(data);
+    const int answer = ge_stageProgressCallback(run->dg, iteration, a, b, E, gr, x);
+    if (answer != 200) {
+        run->live.store();
+        run->live.load(run->dg);
+    }
+    return answer;
+}
+
+void minimise(ge_Disgeom* dg, bool ratio, double tol, double gradTol, int& cycles, int nCoord)
 {
     double E = 0.0, gradOut = 0.0;
     int status = 0, nEval = 0;
-    ku_conjugateGradient(dg, energy, ge_stageProgressCallback, 1, 10, tol, gradTol, 5.0, 0, cycles, nCoord,
+    Run run{dg, ratio, {}};
+    run.live.load(dg);
+    ku_conjugateGradient(&run, runEnergy, runProgress, 1, 10, tol, gradTol, 5.0, 0, cycles, nCoord,
                          dg->Coord.elements, dg->Grad.elements, E, gradOut, status, nEval);
+    run.live.store();
 }
 
 }  // namespace
@@ -111,18 +139,18 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
         ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
         activatePole(dg);
         int budget = std::max(p->Cycles.at(s) / 2, 1);
-        minimise(dg, ge_energyRatioCallback, deltaF, 1.0, budget, nCoord);
+        minimise(dg, true, deltaF, 1.0, budget, nCoord);
         int rest = p->Cycles.at(s) - budget;
         if (rest > 0) {
             ge_startStageEnergyDiff(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
             activatePole(dg);
-            minimise(dg, ge_energyDiffCallback, deltaF, deltaF, rest, nCoord);
+            minimise(dg, false, deltaF, deltaF, rest, nCoord);
         }
     } else {
         ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
         activatePole(dg);
         int cycles = p->Cycles.at(s);
-        minimise(dg, ge_energyRatioCallback, deltaF, deltaF, cycles, nCoord);
+        minimise(dg, true, deltaF, deltaF, cycles, nCoord);
         // The last stage of a 2D layout squeezes the extra coordinate by a dimension
         // weight that grows only at the periodic checks; a run that settles before the
         // weight is strong enough goes on, with a stronger weight, for what is left of
@@ -132,7 +160,7 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
                ge_computeMaxDimError(dg) > dg->DGError->maxDimError) {
             dg->DGWeight->dimWeight *= dg->DGWeight->dimWeightGrowth;
             int more = left;
-            minimise(dg, ge_energyRatioCallback, deltaF, deltaF, more, nCoord);
+            minimise(dg, true, deltaF, deltaF, more, nCoord);
             left -= std::max(more, 1);
         }
     }

@@ -68,8 +68,10 @@ inline void relax(double& u, double& l, double uai, double uaj, double lai, doub
     l = std::max(m, lai - ubj - U);
 }
 
-// Narrows pair (i, j), i < j, and propagates the change.
-void smoothIncremental(Work& w, int i, int j, double L, double U)
+// Narrows pair (i, j), i < j, and propagates the change. Every pair of a node below
+// `from` is known to be fixed already (its bounds a single consistent distance, which
+// no narrowing inside those bounds can move): those are not revisited.
+void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
 {
     const int n = w.n;
     w.U(i, j) = U;
@@ -78,7 +80,7 @@ void smoothIncremental(Work& w, int i, int j, double L, double U)
     // The columns of i and j first: a path through the narrowed pair shortens the
     // upper bound of (a, i) to (a, j) + U; a node far from j lies far from i.
     w.active.clear();
-    for (int a = 0; a < n; ++a) {
+    for (int a = from; a < n; ++a) {
         if (a == i || a == j) continue;
         double& rui = w.U(a, i);
         double& ruj = w.U(a, j);
@@ -116,7 +118,7 @@ void smoothIncremental(Work& w, int i, int j, double L, double U)
     const double* li = w.li.data();
     const double* lj = w.lj.data();
     size_t next = 0;  // first changed node beyond the row
-    for (int r = 0; r < n; ++r) {
+    for (int r = from; r < n; ++r) {
         while (next < w.active.size() && w.active[next] <= r) ++next;
         if (r == i || r == j) continue;
         double* urow = w.up.data() + static_cast<size_t>(r) * n;
@@ -150,7 +152,7 @@ void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, dou
     if (i > j) std::swap(i, j);
     Work w;
     w.load(*T);
-    smoothIncremental(w, i, j, lower, upper);
+    smoothIncremental(w, i, j, lower, upper, 0);
     w.store(*T);
 }
 
@@ -168,7 +170,8 @@ void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picke
             double d = picker(data, lower, upper, i, j);
             if (!(d >= lower)) d = lower;
             if (d > upper) d = upper;
-            smoothIncremental(w, i, j, d, d);
+            // Every pair of a row above i has been fixed.
+            smoothIncremental(w, i, j, d, d, i);
         }
     w.store(*T);
 }
