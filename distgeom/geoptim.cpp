@@ -72,7 +72,8 @@ int runProgress(void* data, int iteration, int a, int b, double E, double gr, do
 {
     Run* run = static_cast<Run*>(data);
     const int answer = ge_stageProgressCallback(run->dg, iteration, a, b, E, gr, x);
-    if (answer != 200) {
+    // Only a periodic check (never the answer at iteration 0) changes the live list.
+    if (answer != 200 && iteration > 0) {
         run->live.store();
         run->live.load(run->dg);
     }
