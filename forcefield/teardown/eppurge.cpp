@@ -3,6 +3,7 @@
 // kill check (terms before the nodes they link, bonds before the atoms whose partner
 // hash holds them, the tree before its nodes).
 #include "ep.h"
+#include "geDisgeom.h"
 #include "pa.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
@@ -610,9 +611,10 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
 {
     EP_ASSERT(s);
     ep_Frag* f = s->frag;
-    // No operation of the engine creates a distance-geometry problem yet; one that is
-    // still linked cannot be released here.
-    EP_ASSERT(!s->GEDisgeom);
+    if (ge_Disgeom* dg = s->GEDisgeom) {
+        ep_dSubFragGEDisgeom(s, dg);
+        ge_purgeDisgeom(dg);
+    }
     if (pa_Param* p = s->PAParam) {
         ep_dSubFragPAParam(s, p);
         pa_purgeParam(p);
