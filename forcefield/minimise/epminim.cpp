@@ -288,11 +288,3 @@ short ep_minimizeDBGeom(ep_Frag* frag, db_Geom* geom, int maxCycles, double& E)
     return ep_minimizeDBGeomMovie(frag, nullptr, geom, maxCycles, e0, E);
 }
 
-double ep_gFastAnalysisDefaultEnergyThresholdJoules() { return 83680.0; }
-
-short getSystematicFlipAxialEquatorialFlag()
-{
-    static const short flag =
-        ku_varGetBoolean(ku_varGet("confAnalysis.systematicFlipAxialEquatorial")) ? short(1) : short(0);
-    return flag;
-}
