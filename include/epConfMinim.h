@@ -33,5 +33,11 @@ short ep_tTorsionCisTransPatternCompatible(ep_Torsion* torsion, ku_VecT<int>& re
 double ep_computeSubConfSubConfRMS(ep_SubConf* a, ep_SubConf* b);
 // The smallest such RMS to the other sub-conformations, stored in minPoleDist.
 void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// 1 when, in the active sub-conformation's coordinates, a bond deviates from its
+// reference by more than dm_gMaxBondDeviation, an angle (not centred on an atom
+// whose smallest ring has fewer than 5 atoms) by more than dm_gMaxAngleDeviation,
+// an out-of-plane term by more than dm_gMaxOoplDeviation, or a linear bend (not
+// centred on a ring atom) by more than dm_gMaxLinBendDeviation.
+short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
 
 #endif

@@ -4,6 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "dmAromatic.h"
+#include "dmCycle.h"
+#include "dmIdealGeom.h"
+#include "paParam.h"
 #include "ep.h"
 #include "epConfMinim.h"
 #include "epPoling.h"
@@ -140,6 +144,67 @@ void ep_computeSubConfMinRMS(ep_SubFrag* s, ep_SubConf* c)
         if (r < best) best = r;
     }
     c->minPoleDist = best;
+}
+
+// ---- distorted geometry -------------------------------------------------------------------
+
+namespace {
+
+// Calls f on every term of the sub-fragment's list of that kind; answers whether
+// some call answered true.
+template <class T, class F>
+bool anyTerm(ep_SubFrag* s, int kind, F f)
+{
+    ep_Term* list = ep_gSubFragKindTerm(s, kind);
+    if (!list) return false;
+    for (int i = list->IntCrd.lower, end = list->IntCrd.end(); i < end; ++i)
+        if (f(static_cast<T*>(list->IntCrd.get(i)))) return true;
+    return false;
+}
+
+db_Atom* atomOf(ep_Node* n) { return n->DBNode ? db_vNodeAtom(n->DBNode) : nullptr; }
+
+bool inRing(db_Atom* a)
+{
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b))
+        if (db_tBondInRing(b)) return true;
+    return false;
+}
+
+}  // namespace
+
+short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* s, ep_SubConf* c)
+{
+    EP_ASSERT(model && s && c && c->subFrag == s);
+    double* crd = ep_gFragSubConfCrd(model, c);
+    const double maxBond = dm_gMaxBondDeviation() / 100.0;
+    if (anyTerm<ep_Bond>(s, ep_BondKind, [&](ep_Bond* b) {
+            return std::fabs(ep_computeNodeNodeDistance(crd, b->LeftNode, b->RightNode) - b->refValue) > maxBond;
+        }))
+        return 1;
+    // The ring set of the model's parameter context (none without rings).
+    dm_Cycle* rings = s->PAParam ? s->PAParam->cycle : nullptr;
+    const bool angles = anyTerm<ep_Angle>(s, ep_AngleKind, [&](ep_Angle* a) {
+        db_Atom* centre = atomOf(a->CenterNode);
+        dm_Ring* ring = rings && centre ? dm_findSmallestRing(rings, centre) : nullptr;
+        if (ring && dm_sRingCycAtom(ring) < 5) return false;
+        const double theta = ep_computeNodeAngle(crd, a->LeftNode, a->CenterNode, a->RightNode);
+        return std::fabs(theta - a->refValue) > dm_gMaxAngleDeviation();
+    });
+    if (angles) return 1;
+    if (anyTerm<ep_Oopl>(s, ep_OoplKind, [&](ep_Oopl* o) {
+            const double v = ep_computeNodeOopl(crd, o->CenterNode, o->Node0, o->Node1, o->Node2);
+            return std::fabs(v - o->refValue) > dm_gMaxOoplDeviation();
+        }))
+        return 1;
+    if (anyTerm<ep_LinBend>(s, ep_LinBendKind, [&](ep_LinBend* l) {
+            db_Atom* centre = atomOf(l->CenterNode);
+            if (centre && inRing(centre)) return false;
+            const double v = ep_computeNodeLinBend(crd, l->LeftNode, l->CenterNode, l->RightNode);
+            return std::fabs(v - l->refValue) > dm_gMaxLinBendDeviation();
+        }))
+        return 1;
+    return 0;
 }
 
 // ---- minimisation --------------------------------------------------------------------------

@@ -281,3 +281,26 @@ TEST(ConfCisTrans, PatternRules)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfDistorted, MinimisedConformersAreNotDistorted)
+{
+    struct Case {
+        const char* smiles;
+        bool strain;
+        short distorted;
+    };
+    // Cyclopropane's 60 degree ring angles are exempt (smallest ring below 5 atoms).
+    const Case cases[] = {{"CCO", false, 0}, {"C1CC1", false, 0}, {"CCO", true, 1}};
+    for (const Case& c : cases) {
+        zt::FragPtr f = zt::smiles(c.smiles, ept::quietH);
+        ASSERT_EQ(ept::run(f.get(), 1), 1);
+        db_Geom* g = c.strain ? strainedCopy(f.get()) : f->firstGeom();
+        ModelPtr m(ep_cFragForBestAnalysis(f.get()));
+        ep_SubConf* s = ep_caSubFragSubConfFromDBGeom(m.get(), m.sub(), g);
+        EXPECT_EQ(ep_tSubConfDistorted(m.get(), m.sub(), s), c.distorted) << c.smiles;
+    }
+}
+
+}  // namespace
