@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "confSupport.h"
+#include "drugs.h"
 
 namespace {
 
@@ -40,14 +39,10 @@ double worstBond(db_Frag* f)
 
 TEST(ConfDrugs, TenConformersEach)
 {
-    std::ifstream in(std::string(ZYM_TEST_DATA_DIR) + "/drugs.txt");
-    std::string line;
     int molecules = 0;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name, text;
-        if (!(words >> name) || name[0] == '#' || !(words >> text)) continue;
-        zt::FragPtr f = zt::smiles(text.c_str(), ept::quietH);
+    for (const zt::Drug& d : zt::drugTable()) {
+        const std::string& name = d.name;
+        zt::FragPtr f = zt::smiles(d.smiles.c_str(), ept::quietH);
         ASSERT_TRUE(f) << name;
         ++molecules;
         const int n = ept::run(f.get(), 10);

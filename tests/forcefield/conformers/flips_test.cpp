@@ -3,40 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "confSupport.h"
+#include "env.h"
 #include "settings.h"
 #include "zym/du/du.h"
 
 namespace {
 
 using ept::ModelPtr;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) saved_ = old, had_ = true;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
 
 // The switch is read once per process: the tests that need it on turn it on before
 // the first read, or skip when something read it off before them.
@@ -107,7 +83,7 @@ TEST(AEFlipSetup, CapFromTheEnvironment)
     const Case cases[] = {{seven, nullptr, 0}, {seven, "8", 1},   {seven, "7", 1},   {seven, "six", 0},
                           {seven, "-2", 0},    {twelve, "12", 0}, {twelve, "99", 0}, {"CC1CCCCC1", "10", 1}};
     for (const Case& c : cases) {
-        ScopedEnv env("ZYMBORAX_AEFLIP_MAXC", c.cap);
+        zt::ScopedEnv env("ZYMBORAX_AEFLIP_MAXC", c.cap);
         zt::FragPtr f = zt::smiles(c.smiles, ept::quietH);
         db_ScopedUBit all;
         f->setAtomBits(all.get(), true);
