@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "confSupport.h"
+#include "dmChirality.h"
 #include "messages.h"
 #include "settings.h"
 #include "zym/du/du.h"
@@ -300,6 +301,29 @@ TEST(ConfDistorted, MinimisedConformersAreNotDistorted)
         ModelPtr m(ep_cFragForBestAnalysis(f.get()));
         ep_SubConf* s = ep_caSubFragSubConfFromDBGeom(m.get(), m.sub(), g);
         EXPECT_EQ(ep_tSubConfDistorted(m.get(), m.sub(), s), c.distorted) << c.smiles;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConfAnalRun, ConformersKeepTheDrawnChirality)
+{
+    struct Case {
+        const char* smiles;
+        int code;
+    };
+    // L- and D-alanine: the centre (atom 1) is S and R in every conformer.
+    const Case cases[] = {{"C[C@H](N)C(=O)O", db_ChiralityS}, {"C[C@@H](N)C(=O)O", db_ChiralityR}};
+    for (const Case& c : cases) {
+        zt::FragPtr f = zt::smiles(c.smiles, ept::quietH);
+        ASSERT_GE(ept::run(f.get(), 5), 2) << c.smiles;
+        for (db_Geom* g : ept::geoms(f.get())) {
+            dm_clearConfChirality(g);
+            dm_setGeomChirality(g);
+            EXPECT_EQ(du_gAtomCIPChirality(f.atom(1), g), c.code) << c.smiles;
+        }
     }
 }
 
