@@ -68,8 +68,8 @@ void ep_loadPreviousDBGeomsIntoSubFrag(ep_Frag* model, ep_SubFrag* subFrag, db_F
 // the threshold, with its geometry unless the geometry carries the keep mark.
 void ep_pruneFragSubFragHighEnergySubConfs(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* spared,
                                            double threshold);
-// When the geometry holds the fragment's lowest stored energy: prunes the only
-// sub-fragment at that energy + window; otherwise nothing.
+// When the geometry holds the fragment's lowest stored energy (J/mol): prunes the
+// only sub-fragment at that energy in kJ/mol + window (kJ/mol); otherwise nothing.
 void ep_pruneFragSubFragHighEnergySubConfs(ep_Frag* model, db_Frag* frag, db_Geom* geom, double window);
 int ep_sFragGeomForBestAnalysis(ep_Frag* model, db_Frag* frag);
 // Writes every sub-conformation back to its geometry (a new one when it has none):

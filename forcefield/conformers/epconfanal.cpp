@@ -126,7 +126,8 @@ void ep_pruneFragSubFragHighEnergySubConfs(ep_Frag* model, db_Frag* frag, db_Geo
     EP_ASSERT(!(frag->lowestEnergy > geom->absEnergy()));
     if (frag->lowestEnergy != geom->absEnergy()) return;
     ep_SubFrag* s = onlySubFragOf(model, frag);
-    ep_pruneFragSubFragHighEnergySubConfs(model, s, nullptr, frag->lowestEnergy + window);
+    // The stored energies are J/mol, the sub-conformations' kJ/mol like the window.
+    ep_pruneFragSubFragHighEnergySubConfs(model, s, nullptr, frag->lowestEnergy / 1000.0 + window);
 }
 
 int ep_sFragGeomForBestAnalysis(ep_Frag* model, db_Frag* frag) { return onlySubFragOf(model, frag)->SubConf.count; }

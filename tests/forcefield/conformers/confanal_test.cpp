@@ -328,3 +328,30 @@ TEST(ConfAnalRun, ConformersKeepTheDrawnChirality)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfAnalPrune, AtTheFragmentsLowestStoredEnergy)
+{
+    zt::FragPtr f = zt::smiles("CCCCC", ept::quietH);
+    ASSERT_GE(ept::run(f.get(), 10), 3);
+    std::vector<db_Geom*> gs = ept::geoms(f.get());
+    db_Geom* lowest = gs[0];
+    for (db_Geom* g : gs)
+        if (g->absEnergy() < lowest->absEnergy()) lowest = g;
+    ModelPtr m(ep_cFragForBestAnalysis(f.get()));
+    ep_loadPreviousDBGeomsIntoFrag(m.get(), f.get(), 83680.0);
+    const int held = ep_sFragGeomForBestAnalysis(m.get(), f.get());
+    EXPECT_EQ(held, static_cast<int>(gs.size()));
+    // Not the lowest geometry: nothing happens.
+    db_Geom* other = gs[0] == lowest ? gs[1] : gs[0];
+    ep_pruneFragSubFragHighEnergySubConfs(m.get(), f.get(), other, 0.0);
+    EXPECT_EQ(ep_sFragGeomForBestAnalysis(m.get(), f.get()), held);
+    // The lowest with a window of a millionth of a kJ/mol: only it stays.
+    ep_pruneFragSubFragHighEnergySubConfs(m.get(), f.get(), lowest, 1e-6);
+    EXPECT_EQ(ep_sFragGeomForBestAnalysis(m.get(), f.get()), 1);
+    EXPECT_EQ(f->confsSize(), 1);
+    EXPECT_EQ(f->firstGeom(), lowest);
+}
+
+}  // namespace
