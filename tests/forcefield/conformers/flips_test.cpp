@@ -168,3 +168,29 @@ TEST(AEFlipRun, VariantsStayInsideTheWindowAndApart)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AEFlipVariants, RejectedParentMakesNoVariant)
+{
+    zt::FragPtr f = zt::smiles("CC1CCCCC1", ept::quietH);
+    ASSERT_EQ(ept::run(f.get(), 1), 1);
+    db_ScopedUBit all;
+    f->setAtomBits(all.get(), true);
+    ep_collectAECandidates(f.get(), all.get(), &ep_gAECandidates());
+    ASSERT_EQ(ep_gAECandidates().size(), 1);
+    ModelPtr m(ep_cFragForBestAnalysis(f.get()));
+    ep_loadPreviousDBGeomsIntoFrag(m.get(), f.get(), 83680.0);
+    ept::Request r;
+    // The held conformer again: too close to itself, so rejected.
+    db_Geom* again = du_caFragGeom(f->firstGeom(), nullptr);
+    short accepted = 1, stop = 1;
+    ep_minimizeWithPolingAndAEFlips(f.get(), accepted, 500, m.get(), r.get(), again, stop);
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(stop, 0);
+    EXPECT_EQ(f->confsSize(), 2);  // the held one and the rejected working geometry
+    EXPECT_EQ(m.sub()->SubConf.count, 1);
+    ep_clearAECandidates();
+}
+
+}  // namespace
