@@ -14,6 +14,8 @@
 
 namespace {
 
+#ifdef ZYM_CONFORMERS
+
 struct Record {
     std::string title;
     int atoms = 0, bonds = 0, conformer = 0;
@@ -74,9 +76,6 @@ std::string slurp(const std::string& path)
 
 TEST(ZymConformers, SDFileReadsBack)
 {
-#ifndef ZYM_CONFORMERS
-    GTEST_SKIP() << "the example programs are not built";
-#else
     const std::string dir = ::testing::TempDir();
     const std::string sdf = dir + "zym_conformers_test.sdf", err = dir + "zym_conformers_test.err";
     const std::string command = std::string("\"") + ZYM_CONFORMERS + "\" -n 3 -o \"" + sdf + "\" \"" +
@@ -101,7 +100,12 @@ TEST(ZymConformers, SDFileReadsBack)
         EXPECT_NE(progress.find(name), std::string::npos) << progress;
     EXPECT_NE(progress.find("broken_open_branch: message project 29 class 1: parseSmiles13"), std::string::npos)
         << progress;
-#endif
 }
+
+#else
+
+TEST(ZymConformers, SDFileReadsBack) { GTEST_SKIP() << "the example programs are not built"; }
+
+#endif
 
 }  // namespace
