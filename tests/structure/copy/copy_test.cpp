@@ -93,6 +93,30 @@ TEST(DmFragCopy, CopyCarriesEverythingWithHydrogens)
     }
 }
 
+TEST(DmFragCopy, SubstituentKindsStylesAndAliases)
+{
+    Source s;
+    db_SElem* kind = new db_SElem(ku_str("Hydroxyl"));
+    db_fDBHeader()->addGElem(kind, nullptr);
+    db_Substit* typed = du_addSubstit(s.f.get(), kind, nullptr, 3, ku_str("T"));
+    db_rSubstitStyle(typed, 5);
+    db_Alias* alias = db_cAlias();
+    db_rAliasName(alias, ku_str("hydroxy"));
+    db_rSubstitAlias(s.oh, alias);
+    db_rSubstitStyle(s.oh, 2);
+    FragPtr c(dm_copyFragFlatGeom(s.f.get(), nullptr, nullptr, nullptr, nullptr, 1));
+    db_Substit* t = du_findSubstit(c.get(), ku_str("T"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(db_oGElemGroup(t), kind);  // the same kind
+    EXPECT_EQ(db_gSubstitStyle(t), 5);
+    EXPECT_EQ(db_gSubstitType(t), 3);
+    db_Substit* oh = du_findSubstit(c.get(), ku_str("OH"));
+    ASSERT_NE(db_fSubstitAlias(oh), nullptr);
+    EXPECT_EQ(db_gAliasName(db_fSubstitAlias(oh)), ku_str("hydroxy"));
+    EXPECT_EQ(db_gGElemName(db_oGElemGroup(oh)), ku_str("hydroxy"));  // a kind of its own, named by the alias
+    EXPECT_EQ(db_gSubstitStyle(oh), 2);
+}
+
 TEST(DmFragCopy, HydrogensLeftOutWithTheirBondsAndMemberships)
 {
     Source s;

@@ -6,6 +6,7 @@
 #include "dmFragQuery.h"
 #include "dmRingBonds.h"
 #include "fixture.h"
+#include "query.h"
 #include "stops.h"
 #include "zym/db/db.h"
 #include "zym/db/dbQuery.h"
@@ -16,15 +17,6 @@ namespace {
 
 using zt::FragPtr;
 
-struct QueryOwner {
-    db_Query* q;
-    explicit QueryOwner(db_Query* query) : q(query) {}
-    ~QueryOwner()
-    {
-        db_Frag* f = q;
-        du_deleteFrag(f);
-    }
-};
 
 // The set bits of a block, as a string of 0 and 1.
 std::string block(const db_QAtom* q, int start, int count)
@@ -39,7 +31,7 @@ TEST(DmFragToQuery, AromaticRingCarbonAdmitsWhatItIs)
     FragPtr f = zt::benzene(true, true);
     f->setName(ku_str("benz"));
     dm_markFragBondsInCycles(f.get());
-    QueryOwner qo(dm_convertFragToQuery(f.get(), nullptr, nullptr, f->ownGeom(), nullptr));
+    zt::QueryPtr qo(dm_convertFragToQuery(f.get(), nullptr, nullptr, f->ownGeom(), nullptr));
     db_Operator* root = qo.q->rootOperator();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name(), ku_str("benz.root"));
@@ -95,7 +87,7 @@ TEST(DmFragToQuery, EveryValidBondCodeConverts)
                  {301, "0010"}, {150, "0001"}, {0, "1111"},   {10, "1111"}};
     for (const Case& c : cases) {
         FragPtr f = zt::makeFrag("C C", "0-1:" + std::to_string(c.code));
-        QueryOwner qo(dm_convertFragToQuery(f.get(), nullptr, nullptr, nullptr, nullptr));
+        zt::QueryPtr qo(dm_convertFragToQuery(f.get(), nullptr, nullptr, nullptr, nullptr));
         const db_QBond* b = db_vEdgeQBond(qo.q->edge(0));
         std::string orders;
         for (int idx : {db_QBondSingleIdx, db_QBondDoubleIdx, db_QBondTripleIdx, db_QBondAromaticIdx})
@@ -109,7 +101,7 @@ TEST(DmFragToQuery, EveryValidBondCodeConverts)
 TEST(DmFragToQuery, ChargesAndRefusedInput)
 {
     FragPtr ion = zt::makeFrag("O- C", "0-1");
-    QueryOwner qo(dm_convertFragToQuery(ion.get(), nullptr, nullptr, nullptr, nullptr));
+    zt::QueryPtr qo(dm_convertFragToQuery(ion.get(), nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(block(db_vNodeQAtom(qo.q->node(0)), db_QAtomChargeStartIdx, db_QAtomChargeCount), "000000100000000");
     EXPECT_EQ(db_giQAtomAttributeBit(db_vNodeQAtom(qo.q->node(0)), db_QAtomAliphaticIdx), 1);
 

@@ -13,6 +13,7 @@
 
 #include "dmShape.h"
 #include "fixture.h"
+#include "query.h"
 #include "messages.h"
 #include "stops.h"
 #include "zym/db/db.h"
@@ -56,15 +57,6 @@ private:
     bool hadZym_ = false;
 };
 
-struct QueryOwner {
-    db_Query* q;
-    explicit QueryOwner(db_Query* query) : q(query) {}
-    ~QueryOwner()
-    {
-        db_Frag* f = q;
-        if (f) du_deleteFrag(f);
-    }
-};
 
 void expectDefaults(const xp_Tolerances& t)
 {
@@ -97,7 +89,7 @@ TEST_F(ShapeInEmptyDir, ShapeQueryOfAFragmentWithDefaults)
 {
     FragPtr f = zt::ethanol(true);
     f->setName(ku_str("eth"));
-    QueryOwner qo(dm_convertFragToShape(f.get(), nullptr, nullptr, f->ownGeom(), nullptr));
+    zt::QueryPtr qo(dm_convertFragToShape(f.get(), nullptr, nullptr, f->ownGeom(), nullptr));
     ASSERT_NE(qo.q, nullptr);
     db_Operator* root = qo.q->rootOperator();
     EXPECT_EQ(root->name(), ku_str("eth.root"));
@@ -128,7 +120,7 @@ TEST_F(ShapeInEmptyDir, InstanceTransformIsUndone)
     FragPtr f = zt::makeFrag("C", "", "10,20,30");
     db_ConfInst* inst = new db_ConfInst(f->ownGeom());
     db_fConfInstPositionTrans(inst)->t[1] = 5.0;
-    QueryOwner qo(dm_convertFragToShape(f.get(), nullptr, nullptr, f->ownGeom(), inst));
+    zt::QueryPtr qo(dm_convertFragToShape(f.get(), nullptr, nullptr, f->ownGeom(), inst));
     db_QShape* shape = db_vQObjQShape(qo.q->rootOperator()->qobj(0));
     EXPECT_EQ(*db_f2ConfNodePoint(qo.q->firstGeom(), db_iQShapeSphere(shape, 0)), ku_Point(10, 15, 30));
     EXPECT_NEAR(db_gSphereRadius(db_iQShapeSphere(shape, 0)), 194.9, 1e-9);
