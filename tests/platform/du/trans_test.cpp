@@ -46,3 +46,32 @@ TEST(DuTrans, NewTransformIsTheIdentityAndNullsStop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DuTrans, ProductsAppliesTheFirstThenTheSecondAndTheInverseUndoesIt)
+{
+    db_Trans turn, shift, both;
+    du_rotateTrans(&turn, std::acos(-1.0) / 2, 0, 0, 1);
+    shift.t[0] = 10.0;
+    du_multTrans(&turn, &shift, &both);
+    ku_Point p(1.0, 2.0, 3.0);
+    du_multPointTrans(&p, &both);
+    EXPECT_NEAR(p.x, -2.0 + 10.0, 1e-12);
+    EXPECT_NEAR(p.y, 1.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+    du_invertTrans(&both);
+    du_multPointTrans(&p, &both);
+    EXPECT_NEAR(p.x, 1.0, 1e-12);
+    EXPECT_NEAR(p.y, 2.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+    du_identityTrans(&both);
+    EXPECT_EQ(both.m[0][1], 0.0);
+    EXPECT_EQ(both.t[0], 0.0);
+
+    db_Trans flat;
+    flat.m[2][2] = 0.0;
+    EXPECT_EQ(zt::stopText([&] { du_invertTrans(&flat); }), "du_invertTrans: singular transform");
+}
+
+}  // namespace
