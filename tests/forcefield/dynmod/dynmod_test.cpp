@@ -1,0 +1,224 @@
+// Dynamic modes: which bonds a bond rotation accepts, the turn and the return onto
+// the anchors, the undo of a move that costs more than allowed, and the records of
+// the corner flap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../epTestSupport.h"
+#include "dmHDirections.h"
+#include "ep.h"
+#include "epDynModes.h"
+#include "fixture.h"
+#include "zym/du/du.h"
+
+namespace {
+
+using ept::ModelPtr;
+
+const double pi = 3.14159265358979323846;
+const double tetra = 1.9106332362490186;  // 109.47 degrees
+
+// Heavy-atom points into the fragment's own geometry (made when missing), then every
+// hydrogen placed from them.
+void placeHeavy(db_Frag* f, const std::vector<ku_Point>& heavy)
+{
+    db_Geom* g = f->ownGeom() ? f->ownGeom() : du_caFragGeom(f, nullptr);
+    for (size_t i = 0; i < heavy.size(); ++i) *db_f2ConfNodePoint(g, f->node(static_cast<int>(i))) = heavy[i];
+    dm_tidyDBGeomVorns(g);
+}
+
+// n-Butane, anti: carbons 0-3 (C-C 154 pm), hydrogens placed.
+zt::FragPtr antiButane()
+{
+    zt::FragPtr f = zt::alkane(4, true);
+    const ku_Point c0(0, 0, 0), c1(154, 0, 0);
+    const ku_Point c2 = zt::placeInternal(ku_Point(0, 100, 0), c0, c1, 154.0, tetra, pi);
+    const ku_Point c3 = zt::placeInternal(c0, c1, c2, 154.0, tetra, pi);
+    placeHeavy(f.get(), {c0, c1, c2, c3});
+    return f;
+}
+
+ku_Point pointOf(db_Frag* f, int i) { return *db_f2ConfNodePoint(f->ownGeom(), f->node(i)); }
+
+double dihedral(db_Frag* f, int a, int b, int c, int d)
+{
+    const ku_Point p[4] = {pointOf(f, a), pointOf(f, b), pointOf(f, c), pointOf(f, d)};
+    return du_calcDihedral(&p[0], &p[1], &p[2], &p[3]);
+}
+
+double turnDegrees(double before, double after) { return std::remainder(after - before, 2 * pi) * 180.0 / pi; }
+
+TEST(EpDynModes, BondRotationRefusesRingAndTripleBonds)
+{
+    struct Case {
+        const char* name;
+        zt::FragPtr frag;
+        int bond;
+    };
+    Case cases[] = {
+        {"ring bond", zt::makeFrag("C C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0 0-6"), 0},
+        {"triple bond", zt::makeFrag("C C C C", "0-1 1-2:300 2-3"), 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::crudePlace(c.frag.get(), 3u);
+        ModelPtr m(ep_cFragForDMBondRotation(c.frag.get()));
+        ASSERT_TRUE(m);
+        db_Bond* bond = c.frag.bond(c.bond);
+        EXPECT_EQ(ep_buildBondDMConstraints(m.get(), bond, bond->atom1()), 0);
+        EXPECT_EQ(m.sub()->DynMod, nullptr);
+    }
+}
+
+TEST(EpDynModes, BondRotationNeedsANeighbourWithANodeBeyondTheBond)
+{
+    // Ethane: the hydrogens have no node in the bond-rotation model.
+    zt::FragPtr f = zt::alkane(2, true);
+    zt::crudePlace(f.get(), 5u);
+    ModelPtr m(ep_cFragForDMBondRotation(f.get()));
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(ept::stops([&] { ep_buildBondDMConstraints(m.get(), f.bond(0), f.atom(0)); }));
+    EXPECT_EQ(m.sub()->DynMod, nullptr);
+}
+
+class Butane : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m);
+        db_Bond* c1c2 = f.bond(1);
+        ASSERT_EQ(ep_buildBondDMConstraints(m.get(), c1c2, f.atom(1)), 1);
+        d = m.sub()->DynMod;
+        phi0 = dihedral(f.get(), 0, 1, 2, 3);
+    }
+    zt::FragPtr f = antiButane();
+    ModelPtr m{ep_cFragForDMBondRotation(f.get())};
+    ep_DynMod* d = nullptr;
+    double phi0 = 0.0;
+};
+
+TEST_F(Butane, TheModeTurnsTheFirstAtomsSideAboutTheHeldTorsion)
+{
+    EXPECT_EQ(d->kind, 1);
+    ASSERT_EQ(d->AnchorNode.count, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d->AnchorNode.at(i)->DBNode, f->node(i + 1));
+    ASSERT_EQ(d->RotNode.count, 1);
+    EXPECT_EQ(d->RotNode.at(0)->DBNode, f->node(0));
+    ASSERT_TRUE(d->RigidRotTorsion);
+    EXPECT_TRUE(ep_tRotTorsionRigid(d->RigidRotTorsion));
+}
+
+TEST_F(Butane, RotationBy120DegreesTurnsTheDihedralAndKeepsTheAnchors)
+{
+    const ku_Point anchors[3] = {pointOf(f.get(), 1), pointOf(f.get(), 2), pointOf(f.get(), 3)};
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 120.0 * pi / 180.0, 1.0e6, 0, energy, undone);
+    EXPECT_EQ(undone, 0.0);
+    EXPECT_NEAR(std::fabs(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3))), 120.0, 5.0);
+    for (int i = 0; i < 3; ++i) {
+        const ku_Point p = pointOf(f.get(), i + 1);
+        EXPECT_LT(du_calcLength(&p, &anchors[i]), 5.0) << i;  // 0.05 A
+    }
+}
+
+TEST_F(Butane, AMoveAboveTheLimitIsUndoneAndReportsTheUnmovedEnergy)
+{
+    // Anti to syn: the end carbons meet.
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), pi, 0.0, 0, energy, undone);
+    EXPECT_EQ(undone, 1.0);
+    EXPECT_NEAR(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3)), 0.0, 1e-6);
+    EXPECT_NEAR(energy, d->refEnergy, 1e-9);
+}
+
+TEST_F(Butane, AnEnergyExactlyAtTheLimitKeepsTheMove)
+{
+    // No turn: the relaxed energy equals the reference, which dEmax 0 still admits.
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 0.0, 0.0, 0, energy, undone);
+    EXPECT_EQ(undone, 0.0);
+    EXPECT_EQ(energy, d->refEnergy);
+}
+
+TEST_F(Butane, LaterMovesAreMeasuredAgainstTheFirstReference)
+{
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 120.0 * pi / 180.0, 1.0e6, 0, energy, undone);
+    const double ref = d->refEnergy;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 120.0 * pi / 180.0, 1.0e6, 0, energy, undone);
+    EXPECT_EQ(d->refEnergy, ref);
+    EXPECT_EQ(m.sub()->SubConf.count, 1);
+    EXPECT_NEAR(std::fabs(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3))), 120.0, 5.0);  // 240 = -120
+}
+
+// Chair cyclohexane with hydrogens placed: carbons on a circle of 145.6 pm, 23.5 pm
+// above and below the mean plane in turn.
+zt::FragPtr chairCyclohexane()
+{
+    zt::FragSpec s;
+    s.atoms("C C C C C C").bonds("0-1 1-2 2-3 3-4 4-5 5-0");
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 2; ++k) s.atom("H").bond(i, 6 + 2 * i + k);
+    zt::FragPtr f = s.build();
+    std::vector<ku_Point> ring;
+    for (int i = 0; i < 6; ++i)
+        ring.emplace_back(145.6 * std::cos(i * pi / 3), 145.6 * std::sin(i * pi / 3), i % 2 ? -23.5 : 23.5);
+    placeHeavy(f.get(), ring);
+    return f;
+}
+
+class CornerFlap : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m);
+        ASSERT_EQ(ep_buildCornerFlapDMConstraints(m.get(), f.atom(0), f.atom(1), f.atom(5), f.atom(2), f.atom(4)),
+                  1);
+        d = m.sub()->DynMod;
+    }
+    zt::FragPtr f = chairCyclohexane();
+    ModelPtr m{ep_cFragForDMCornerFlap(f.get())};
+    ep_DynMod* d = nullptr;
+};
+
+TEST_F(CornerFlap, TheTetherIsAPrivateZeroLengthBond)
+{
+    EXPECT_EQ(d->kind, 0);
+    ep_BondConstraint* b = d->CentroidBondConstraint;
+    ASSERT_TRUE(b);
+    EXPECT_DOUBLE_EQ(b->forceConst, 12000.0);
+    EXPECT_DOUBLE_EQ(b->refValue, 0.0);
+    EXPECT_EQ(b->LeftNode, d->CentroidFixedAtom);
+    EXPECT_EQ(b->RightNode, d->CentroidDerivedAtom);
+    EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 0);
+    for (int i : {0, 1, 5}) EXPECT_TRUE(ep_tAtomFrozen(ept::atomNode(m.sub(), f.get(), i))) << i;
+    EXPECT_FALSE(ep_tAtomFrozen(ept::atomNode(m.sub(), f.get(), 2)));
+}
+
+TEST_F(CornerFlap, TheCornerTurnsAboutItsNeighboursWhichStayPut)
+{
+    const ku_Point c0 = pointOf(f.get(), 0), c1 = pointOf(f.get(), 1), c5 = pointOf(f.get(), 5);
+    const double theta = 0.4;
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMCornerFlap(m.get(), f->ownGeom(), theta, 1.0e6, 0, energy, undone);
+    EXPECT_EQ(undone, 0.0);
+    // Right-handed about the axis from C5 towards C1.
+    ku_Point u = c1 - c5;
+    u = u * (1.0 / std::sqrt(u.dot(u)));
+    const ku_Point r = c0 - c5;
+    const ku_Point expected =
+        c5 + r * std::cos(theta) + u.cross(r) * std::sin(theta) + u * (u.dot(r) * (1.0 - std::cos(theta)));
+    const ku_Point now0 = pointOf(f.get(), 0), now1 = pointOf(f.get(), 1), now5 = pointOf(f.get(), 5);
+    EXPECT_LT(du_calcLength(&now0, &expected), 1e-6);
+    EXPECT_LT(du_calcLength(&now1, &c1), 1e-6);
+    EXPECT_LT(du_calcLength(&now5, &c5), 1e-6);
+}
+
+TEST_F(CornerFlap, AModeOfTheOtherKindIsRefused)
+{
+    double energy = 0.0, undone = 0.0;
+    EXPECT_TRUE(ept::stops([&] { ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 0.1, 1.0, 0, energy, undone); }));
+}
+
+}  // namespace
