@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "../epTestSupport.h"
-#include "dmHDirections.h"
 #include "ep.h"
 #include "epDynModes.h"
 #include "fixture.h"
@@ -17,33 +16,11 @@ namespace {
 using ept::ModelPtr;
 
 const double pi = 3.14159265358979323846;
-const double tetra = 1.9106332362490186;  // 109.47 degrees
-
-// Heavy-atom points into the fragment's own geometry (made when missing), then every
-// hydrogen placed from them.
-void placeHeavy(db_Frag* f, const std::vector<ku_Point>& heavy)
-{
-    db_Geom* g = f->ownGeom() ? f->ownGeom() : du_caFragGeom(f, nullptr);
-    for (size_t i = 0; i < heavy.size(); ++i) *db_f2ConfNodePoint(g, f->node(static_cast<int>(i))) = heavy[i];
-    dm_tidyDBGeomVorns(g);
-}
-
-// n-Butane, anti: carbons 0-3 (C-C 154 pm), hydrogens placed.
-zt::FragPtr antiButane()
-{
-    zt::FragPtr f = zt::alkane(4, true);
-    const ku_Point c0(0, 0, 0), c1(154, 0, 0);
-    const ku_Point c2 = zt::placeInternal(ku_Point(0, 100, 0), c0, c1, 154.0, tetra, pi);
-    const ku_Point c3 = zt::placeInternal(c0, c1, c2, 154.0, tetra, pi);
-    placeHeavy(f.get(), {c0, c1, c2, c3});
-    return f;
-}
-
-ku_Point pointOf(db_Frag* f, int i) { return *db_f2ConfNodePoint(f->ownGeom(), f->node(i)); }
+using ept::ownPoint;
 
 double dihedral(db_Frag* f, int a, int b, int c, int d)
 {
-    const ku_Point p[4] = {pointOf(f, a), pointOf(f, b), pointOf(f, c), pointOf(f, d)};
+    const ku_Point p[4] = {ownPoint(f, a), ownPoint(f, b), ownPoint(f, c), ownPoint(f, d)};
     return du_calcDihedral(&p[0], &p[1], &p[2], &p[3]);
 }
 
@@ -92,7 +69,7 @@ protected:
         d = m.sub()->DynMod;
         phi0 = dihedral(f.get(), 0, 1, 2, 3);
     }
-    zt::FragPtr f = antiButane();
+    zt::FragPtr f = ept::antiButane();
     ModelPtr m{ep_cFragForDMBondRotation(f.get())};
     ep_DynMod* d = nullptr;
     double phi0 = 0.0;
@@ -111,13 +88,13 @@ TEST_F(Butane, TheModeTurnsTheFirstAtomsSideAboutTheHeldTorsion)
 
 TEST_F(Butane, RotationBy120DegreesTurnsTheDihedralAndKeepsTheAnchors)
 {
-    const ku_Point anchors[3] = {pointOf(f.get(), 1), pointOf(f.get(), 2), pointOf(f.get(), 3)};
+    const ku_Point anchors[3] = {ownPoint(f.get(), 1), ownPoint(f.get(), 2), ownPoint(f.get(), 3)};
     double energy = 0.0, undone = -1.0;
     ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 120.0 * pi / 180.0, 1.0e6, 0, energy, undone);
     EXPECT_EQ(undone, 0.0);
     EXPECT_NEAR(std::fabs(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3))), 120.0, 5.0);
     for (int i = 0; i < 3; ++i) {
-        const ku_Point p = pointOf(f.get(), i + 1);
+        const ku_Point p = ownPoint(f.get(), i + 1);
         EXPECT_LT(du_calcLength(&p, &anchors[i]), 5.0) << i;  // 0.05 A
     }
 }
@@ -164,7 +141,7 @@ zt::FragPtr chairCyclohexane()
     std::vector<ku_Point> ring;
     for (int i = 0; i < 6; ++i)
         ring.emplace_back(145.6 * std::cos(i * pi / 3), 145.6 * std::sin(i * pi / 3), i % 2 ? -23.5 : 23.5);
-    placeHeavy(f.get(), ring);
+    ept::placeHeavy(f.get(), ring);
     return f;
 }
 
@@ -198,7 +175,7 @@ TEST_F(CornerFlap, TheTetherIsAPrivateZeroLengthBond)
 
 TEST_F(CornerFlap, TheCornerTurnsAboutItsNeighboursWhichStayPut)
 {
-    const ku_Point c0 = pointOf(f.get(), 0), c1 = pointOf(f.get(), 1), c5 = pointOf(f.get(), 5);
+    const ku_Point c0 = ownPoint(f.get(), 0), c1 = ownPoint(f.get(), 1), c5 = ownPoint(f.get(), 5);
     const double theta = 0.4;
     double energy = 0.0, undone = -1.0;
     ep_minimizeDBGeomDMCornerFlap(m.get(), f->ownGeom(), theta, 1.0e6, 0, energy, undone);
@@ -209,7 +186,7 @@ TEST_F(CornerFlap, TheCornerTurnsAboutItsNeighboursWhichStayPut)
     const ku_Point r = c0 - c5;
     const ku_Point expected =
         c5 + r * std::cos(theta) + u.cross(r) * std::sin(theta) + u * (u.dot(r) * (1.0 - std::cos(theta)));
-    const ku_Point now0 = pointOf(f.get(), 0), now1 = pointOf(f.get(), 1), now5 = pointOf(f.get(), 5);
+    const ku_Point now0 = ownPoint(f.get(), 0), now1 = ownPoint(f.get(), 1), now5 = ownPoint(f.get(), 5);
     EXPECT_LT(du_calcLength(&now0, &expected), 1e-6);
     EXPECT_LT(du_calcLength(&now1, &c1), 1e-6);
     EXPECT_LT(du_calcLength(&now5, &c5), 1e-6);
