@@ -1,12 +1,16 @@
 // Flexible fit: the energy threshold that bounds the fit, the choice of cartesian
-// space, the energy handed back, and the misuse that stops.
+// space, the energy handed back, fits onto pharmacophore maps, and the misuse that
+// stops.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "../epMapFixture.h"
 #include "../epTestSupport.h"
 #include "ep.h"
 #include "epFlexFit.h"
+#include "epQuery.h"
 #include "fixture.h"
 #include "zym/du/du.h"
 
@@ -110,6 +114,50 @@ TEST(EpFlexFit, OneMoleculeWithoutUsefulTorsionSpaceMakesBothFitInCartesianSpace
     ep_minimizeDBGeomFlexibleFit(m.get(), butane->ownGeom(), f->ownGeom(), E);
     EXPECT_GT(distance(ownPoint(butane.get(), 0), ownPoint(butane.get(), 3)), before + 5.0);
     EXPECT_NEAR(E * 1000.0, f->ownGeom()->absEnergy(), 1e-6);
+}
+
+TEST(EpFlexFit, AMoleculeOnAMapOfItsOwnConformationStaysThere)
+{
+    zt::FragPtr f = ept::antiButane();
+    std::vector<ku_Point> start;
+    for (int i = 0; i < f->nodesSize(); ++i) start.push_back(ownPoint(f.get(), i));
+    ept::MapFixture fx(f.get(), 1);
+    for (int i = 0; i < 4; ++i) fx.blobOn(f.get(), i, start[static_cast<size_t>(i)], 50.0);
+    ModelPtr m(ep_cFragForFlexibleFit(f.get(), nullptr));
+    ASSERT_TRUE(ep_tSubFragTorsionSpaceUseful(m.sub()));
+    ep_addConstraintsFlex(m.get(), fx.map);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), f->ownGeom(), 10000.0);
+    double E = 0.0;
+    ep_minimizeDBGeomFlexibleFit(m.get(), f->ownGeom(), E);
+    for (int i = 0; i < f->nodesSize(); ++i) EXPECT_LT(distance(ownPoint(f.get(), i), start[static_cast<size_t>(i)]), 10.0) << i;
+}
+
+TEST(EpFlexFit, TwoMoleculesFittedTogetherBothLieInTheirBlobs)
+{
+    // Ethanol's heavy atoms and methane's carbon, each to blobs 150 pm away.
+    zt::FragPtr a = zt::ethanol(true);
+    zt::FragPtr b = methane();
+    const ku_Point shift(150, 0, 0);
+    const double radius = 30.0;
+    ept::MapFixture fa(a.get(), 0), fb(b.get(), 0);
+    for (int i = 0; i < 3; ++i) fa.blobOn(a.get(), i, ownPoint(a.get(), i) + shift, radius);
+    fb.blobOn(b.get(), 0, ku_Point(0, 400, 0), radius);
+    ModelPtr m(ep_cFragForFlexibleFit(a.get(), b.get()));
+    ep_addConstraintsFlex(m.get(), fa.map);
+    ep_addConstraintsFlex(m.get(), fb.map);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), a->ownGeom(), 20000.0);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), b->ownGeom(), 20000.0);
+    double E = 0.0;
+    ep_minimizeDBGeomFlexibleFit(m.get(), a->ownGeom(), b->ownGeom(), E);
+    const auto inBlob = [](ept::MapFixture& fx, db_Frag* f, int i) {
+        const db_Node* blob = nullptr;
+        for (int k = 0; k < fx.query()->nodesSize(); ++k)
+            if (db_Blob* bl = db_vNodeBlob(fx.query()->node(k)))
+                if (dq_f2MapNode1Node2(fx.map, bl->qnode()) == f->node(i)) blob = bl;
+        return distance(ownPoint(f, i), *db_f2ConfNodePoint(fx.geom(), blob));
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_LE(inBlob(fa, a.get(), i), radius) << i;
+    EXPECT_LE(inBlob(fb, b.get(), 0), radius);
 }
 
 TEST(EpFlexFit, MisuseStops)

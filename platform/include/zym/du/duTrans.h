@@ -1,5 +1,5 @@
-// Data-model utilities on transforms (db_Trans): making a rotation and applying a
-// transform to a point.
+// Data-model utilities on transforms (db_Trans): making a rotation, applying a
+// transform to a point and inverting a transform.
 //
 // A null transform or point is an assertion (PROTECTEXCEPTION) naming the utility.
 #ifndef ZYM_DU_DUTRANS_H
@@ -15,5 +15,8 @@
 void du_rotateTrans(db_Trans* trans, double angle, double ax, double ay, double az);
 // Replaces the point by its transform M p + t.
 void du_multPointTrans(ku_Point* point, const db_Trans* trans);
+// Sets `inverse` to the transform that undoes `trans`; 0 (inverse untouched) when
+// the matrix is singular, 1 otherwise.
+short du_invertTrans(const db_Trans* trans, db_Trans* inverse);
 
 #endif
