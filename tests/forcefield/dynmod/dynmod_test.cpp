@@ -24,6 +24,15 @@ double dihedral(db_Frag* f, int a, int b, int c, int d)
     return du_calcDihedral(&p[0], &p[1], &p[2], &p[3]);
 }
 
+// p turned by theta, right-handed about the axis through `from` towards `to`.
+ku_Point turned(const ku_Point& p, const ku_Point& from, const ku_Point& to, double theta)
+{
+    ku_Point u = to - from;
+    u = u * (1.0 / std::sqrt(u.dot(u)));
+    const ku_Point r = p - from;
+    return from + r * std::cos(theta) + u.cross(r) * std::sin(theta) + u * (u.dot(r) * (1.0 - std::cos(theta)));
+}
+
 double turnDegrees(double before, double after) { return std::remainder(after - before, 2 * pi) * 180.0 / pi; }
 
 TEST(EpDynModes, BondRotationRefusesRingAndTripleBonds)
@@ -89,9 +98,14 @@ TEST_F(Butane, TheModeTurnsTheFirstAtomsSideAboutTheHeldTorsion)
 TEST_F(Butane, RotationBy120DegreesTurnsTheDihedralAndKeepsTheAnchors)
 {
     const ku_Point anchors[3] = {ownPoint(f.get(), 1), ownPoint(f.get(), 2), ownPoint(f.get(), 3)};
+    const double theta = 120.0 * pi / 180.0;
+    // The side of C1 turns by -theta about the axis from C2 towards C1.
+    const ku_Point c0 = turned(ownPoint(f.get(), 0), anchors[1], anchors[0], -theta);
     double energy = 0.0, undone = -1.0;
-    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 120.0 * pi / 180.0, 1.0e6, 0, energy, undone);
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), theta, 1.0e6, 0, energy, undone);
     EXPECT_EQ(undone, 0.0);
+    const ku_Point now0 = ownPoint(f.get(), 0);
+    EXPECT_LT(du_calcLength(&now0, &c0), 5.0);
     EXPECT_NEAR(std::fabs(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3))), 120.0, 5.0);
     for (int i = 0; i < 3; ++i) {
         const ku_Point p = ownPoint(f.get(), i + 1);
@@ -181,11 +195,7 @@ TEST_F(CornerFlap, TheCornerTurnsAboutItsNeighboursWhichStayPut)
     ep_minimizeDBGeomDMCornerFlap(m.get(), f->ownGeom(), theta, 1.0e6, 0, energy, undone);
     EXPECT_EQ(undone, 0.0);
     // Right-handed about the axis from C5 towards C1.
-    ku_Point u = c1 - c5;
-    u = u * (1.0 / std::sqrt(u.dot(u)));
-    const ku_Point r = c0 - c5;
-    const ku_Point expected =
-        c5 + r * std::cos(theta) + u.cross(r) * std::sin(theta) + u * (u.dot(r) * (1.0 - std::cos(theta)));
+    const ku_Point expected = turned(c0, c5, c1, theta);
     const ku_Point now0 = ownPoint(f.get(), 0), now1 = ownPoint(f.get(), 1), now5 = ownPoint(f.get(), 5);
     EXPECT_LT(du_calcLength(&now0, &expected), 1e-6);
     EXPECT_LT(du_calcLength(&now1, &c1), 1e-6);

@@ -143,6 +143,16 @@ TEST(EpQuery, UnusableQueryObjectsAndConstraintsAreReportedAndSkipped)
              fx.constraint(2, "dc", {qa, p});
          },
          {"EpInputQObjNotDefined", "EpInputQObjNotDefined", "ConstraintLacksInputQObj"}},
+        {"a point computed from itself",
+         [o](MapFixture& fx, db_Frag* mol) {
+             db_QAtom* qa = fx.atom(db_vNodeAtom(mol->node(2)), o(mol));
+             db_QPoint* p = fx.point(0, {qa}, 0, o(mol), "self");
+             db_aExtendInputQObj(db_oExtendAssignedQObj(p), p);
+             fx.constraint(2, "ds", {qa, p});
+         },
+         // Each call goes round as deep as the query has nodes (2), reporting every level.
+         {"EpInputQObjNotDefined", "EpInputQObjNotDefined", "EpInputQObjNotDefined", "EpInputQObjNotDefined",
+          "EpInputQObjNotDefined", "EpInputQObjNotDefined", "ConstraintLacksInputQObj"}},
         {"a donor point away from the hydrogen",
          [o](MapFixture& fx, db_Frag* mol) {
              db_QAtom* qa = fx.atom(db_vNodeAtom(mol->node(2)), o(mol));
