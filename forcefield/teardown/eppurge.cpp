@@ -625,6 +625,11 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
     }
     ep_purgeSubFragVDWPairNBTerm(s);
     ep_purgeSubFragHBPairNBTerm(s);
+    // The dynamic mode goes before the tree: it clears the rigid flag of its torsion.
+    if (ep_DynMod* d = s->DynMod) {
+        ep_dSubFragDynMod(s, d);
+        ep_purgeDynMod(d);
+    }
     ep_purgeSubFragRotTorsion(s);
     if (ep_CentralFF* c = s->CentralFF) {
         ep_dSubFragCentralFF(s, c);
@@ -638,10 +643,6 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
     ep_purgeSubFragAngleTerm(s);
     ep_purgeSubFragBondTerm(s);
     ep_purgeConstraints(s);
-    if (ep_DynMod* d = s->DynMod) {
-        ep_dSubFragDynMod(s, d);
-        ep_purgeDynMod(d);
-    }
     ep_purgeSubFragAtom(s);
     ep_purgeSubFragDerivedAtom(s);
     ep_purgeSubFragFixedAtom(s);
