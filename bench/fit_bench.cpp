@@ -91,6 +91,7 @@ void BM_FlexibleFitFourFeatures(benchmark::State& state)
     }
     state.counters["atoms"] = f->nodesSize();
     state.counters["features"] = features;
+    state.counters["torsionSpace"] = ep_tSubFragTorsionSpaceUseful(m->SubFrag.at(0));
     ep_purgeFrag(m);
     delete map;
 }

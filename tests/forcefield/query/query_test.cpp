@@ -214,6 +214,28 @@ TEST(EpQuery, DerivedPointsOfTheQueryBecomeNodesOnce)
     }
 }
 
+TEST(EpQuery, WhatTheBuilderMakesOnTheWayIsReleased)
+{
+    // No molecule geometry in the map: one is made from the mapped query atoms for the
+    // acceptor and the hydrophobe, and deleted again, as is the hydrophobe cursor.
+    zt::FragPtr mol = zt::ethanol(true);
+    MapFixture fx(mol.get(), 0);
+    db_rMapConf2(fx.map, nullptr);
+    db_QAtom* q[9];
+    for (int i = 0; i < mol->nodesSize(); ++i) q[i] = fx.atom(mol.atom(i), ownPoint(mol.get(), i));
+    const ku_Point o = ownPoint(mol.get(), 2);
+    db_QPoint* acceptor = fx.point(2, {q[2]}, 1, o + (o - ownPoint(mol.get(), 1)), "acc");
+    db_QPoint* hydrophobe = fx.point(5, {}, 0, ownPoint(mol.get(), 0), "hyd");
+    fx.constraint(2, "da", {q[0], acceptor});
+    fx.constraint(2, "dh", {q[2], hydrophobe});
+    const int confs = mol->ownedConfsSize();
+    ModelPtr m(ep_cFragForFlexibleFit(mol.get(), nullptr));
+    zt::MessageRecorder messages;
+    EXPECT_EQ(zt::stopText([&] { ep_addConstraintsFlex(m.get(), fx.map); }), "");
+    EXPECT_TRUE(ep_tNodeAdded(m.get(), acceptor));
+    EXPECT_EQ(mol->ownedConfsSize(), confs);
+}
+
 TEST(EpQuery, TheHydrogenPointingAtTheFeature)
 {
     zt::FragPtr f = zt::makeFrag("O H C", "0-1 0-2", "0,0,0; 96,0,0; -50,-130,0");
