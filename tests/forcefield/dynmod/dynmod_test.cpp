@@ -202,6 +202,20 @@ TEST_F(CornerFlap, TheCornerTurnsAboutItsNeighboursWhichStayPut)
     EXPECT_LT(du_calcLength(&now5, &c5), 1e-6);
 }
 
+TEST_F(CornerFlap, DroppingAMapLeavesTheModesPointsAlone)
+{
+    zt::FragPtr markers(db_cFrag());
+    ep_addFixedPoint(m.get(), du_addMarker(markers.get(), 6), ku_Point(0, 0, 900));
+    ASSERT_EQ(m.sub()->FixedAtom.count, 2);
+    ep_purgeMap(m.get());
+    EXPECT_EQ(m.sub()->FixedAtom.count, 1);
+    EXPECT_EQ(m.sub()->FixedAtom.at(0), d->CentroidFixedAtom);
+    EXPECT_EQ(m.sub()->DerivedAtom.count, 1);
+    double energy = 0.0, undone = -1.0;
+    ep_minimizeDBGeomDMCornerFlap(m.get(), f->ownGeom(), 0.2, 1.0e6, 0, energy, undone);
+    EXPECT_EQ(undone, 0.0);
+}
+
 TEST_F(CornerFlap, AModeOfTheOtherKindIsRefused)
 {
     double energy = 0.0, undone = 0.0;
