@@ -309,19 +309,34 @@ void applyMode(ep_Frag* frag, db_Geom* geom, int kind, double turn, double dEmax
         else
             relaxTorsions(frag, cycles);
     };
+    // The energy as the setup measures it: pairs refilled by distance, one evaluation
+    // in the mode's space.
+    const auto measure = [&] {
+        ep_updateSubConfLiveVDWPairs(subConfCrd(frag, c), s, c, s->vdwCutOff);
+        if (kind == cornerFlapKind) {
+            frag->mode = cartesianMode;
+            ep_computeFragEnergyAndGradient(frag);
+        } else {
+            ep_readFragTor(frag);
+            ep_computeFragTorEnergyAndGradient(frag);
+        }
+        return c->energy;
+    };
     relax();
-    energy = c->energy;
     undone = 0.0;
-    if (energy - refEnergy > dEmax) {
+    if (measure() - refEnergy > dEmax) {
         ep_restoreFragCrd(frag);
         relax();
-        energy = c->energy;
         undone = 1.0;
     }
     if (kind == bondRotationKind) ep_refitDynModToDBGeom(frag, s, c, d, geom);
     ep_saveFragSubConfCrd(frag, s, c);
     ep_storeSubConfDBGeom(frag, s, c, geom);
     dm_tidyDBGeomVorns(geom);
+    // What the caller gets is the geometry as written, hydrogens re-placed: the model
+    // takes it back and its energy is reported.
+    ep_loadDBGeomSubConf(geom, frag, s, c);
+    energy = measure();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "../epTestSupport.h"
 #include "ep.h"
@@ -129,7 +131,7 @@ TEST_F(Butane, AnEnergyExactlyAtTheLimitKeepsTheMove)
     double energy = 0.0, undone = -1.0;
     ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 0.0, 0.0, 0, energy, undone);
     EXPECT_EQ(undone, 0.0);
-    EXPECT_EQ(energy, d->refEnergy);
+    EXPECT_NEAR(energy, d->refEnergy, 1e-9);
 }
 
 TEST_F(Butane, LaterMovesAreMeasuredAgainstTheFirstReference)
@@ -144,19 +146,64 @@ TEST_F(Butane, LaterMovesAreMeasuredAgainstTheFirstReference)
 }
 
 // Chair cyclohexane with hydrogens placed: carbons on a circle of 145.6 pm, 23.5 pm
-// above and below the mean plane in turn.
-zt::FragPtr chairCyclohexane()
+// above and below the mean plane in turn. With a methyl (carbon 6) on carbon 3,
+// whose one hydrogen the corner-flap model keeps.
+zt::FragPtr chairCyclohexane(bool methyl = false)
 {
     zt::FragSpec s;
     s.atoms("C C C C C C").bonds("0-1 1-2 2-3 3-4 4-5 5-0");
-    for (int i = 0; i < 6; ++i)
-        for (int k = 0; k < 2; ++k) s.atom("H").bond(i, 6 + 2 * i + k);
+    if (methyl) s.atom("C").bond(3, 6);
+    const int first = methyl ? 7 : 6;
+    int h = first;
+    for (int i = 0; i < (methyl ? 7 : 6); ++i)
+        for (int k = 0; k < (i == 6 ? 3 : i == 3 && methyl ? 1 : 2); ++k) s.atom("H").bond(i, h++);
     zt::FragPtr f = s.build();
-    std::vector<ku_Point> ring;
+    std::vector<ku_Point> heavy;
     for (int i = 0; i < 6; ++i)
-        ring.emplace_back(145.6 * std::cos(i * pi / 3), 145.6 * std::sin(i * pi / 3), i % 2 ? -23.5 : 23.5);
-    ept::placeHeavy(f.get(), ring);
+        heavy.emplace_back(145.6 * std::cos(i * pi / 3), 145.6 * std::sin(i * pi / 3), i % 2 ? -23.5 : 23.5);
+    if (methyl) heavy.push_back(heavy[3] * (1.0 + 153.0 / 145.6));
+    ept::placeHeavy(f.get(), heavy);
     return f;
+}
+
+// The reference energy a new model of the same mode measures on the geometry.
+double measuredAfresh(db_Frag* f, const std::function<ep_Frag*(db_Frag*)>& factory,
+                      const std::function<void(ep_Frag*)>& build)
+{
+    ModelPtr m(factory(f));
+    build(m.get());
+    ep_SubFrag* s = nullptr;
+    ep_SubConf* c = nullptr;
+    ep_DynMod* d = nullptr;
+    double ref = 0.0;
+    short fresh = 0;
+    ep_setupDynModMinimization(m.get(), f->ownGeom(), s, c, d, ref, fresh);
+    return ref;
+}
+
+TEST(EpDynModes, TheEnergyReportedIsThatOfTheGeometryWrittenBack)
+{
+    {
+        zt::FragPtr f = chairCyclohexane(true);
+        const auto build = [&](ep_Frag* m) {
+            ep_buildCornerFlapDMConstraints(m, f.atom(0), f.atom(1), f.atom(5), f.atom(2), f.atom(4));
+        };
+        ModelPtr m(ep_cFragForDMCornerFlap(f.get()));
+        ASSERT_GT(m.sub()->Atom.count, 7);  // the methine hydrogen is modelled
+        build(m.get());
+        double energy = 0.0, undone = -1.0;
+        ep_minimizeDBGeomDMCornerFlap(m.get(), f->ownGeom(), 0.3, 1.0e6, 0, energy, undone);
+        EXPECT_NEAR(energy, measuredAfresh(f.get(), ep_cFragForDMCornerFlap, build), 1e-6);
+    }
+    {
+        zt::FragPtr f = ept::antiButane();
+        const auto build = [&](ep_Frag* m) { ep_buildBondDMConstraints(m, f.bond(1), f.atom(1)); };
+        ModelPtr m(ep_cFragForDMBondRotation(f.get()));
+        build(m.get());
+        double energy = 0.0, undone = -1.0;
+        ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 2.0, 1.0e6, 0, energy, undone);
+        EXPECT_NEAR(energy, measuredAfresh(f.get(), ep_cFragForDMBondRotation, build), 1e-6);
+    }
 }
 
 class CornerFlap : public ::testing::Test {
