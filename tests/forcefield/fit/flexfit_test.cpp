@@ -160,6 +160,25 @@ TEST(EpFlexFit, TwoMoleculesFittedTogetherBothLieInTheirBlobs)
     EXPECT_LE(inBlob(fb, b.get(), 0), radius);
 }
 
+TEST(EpFlexFit, TiedMoleculesComeTogether)
+{
+    zt::FragPtr a = zt::ethanol(true);
+    zt::FragPtr b = methane();
+    db_Geom* g = b->ownGeom();
+    for (int i = 0; i < b->nodesSize(); ++i) *db_f2ConfNodePoint(g, b->node(i)) += ku_Point(0, 0, 500);
+    ModelPtr m(ep_cFragForFlexibleFit(a.get(), b.get()));
+    db_Map* ties = db_cMap(a.get(), b.get());
+    db_aMapNodeMap(ties, a->node(2), b->node(0));
+    ep_addConstraintsFlexFlex(m.get(), nullptr, nullptr, ties);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), a->ownGeom(), 20000.0);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), g, 20000.0);
+    const double before = distance(ownPoint(a.get(), 2), ownPoint(b.get(), 0));
+    double E = 0.0;
+    ep_minimizeDBGeomFlexibleFit(m.get(), a->ownGeom(), g, E);
+    EXPECT_LT(distance(ownPoint(a.get(), 2), ownPoint(b.get(), 0)), before - 100.0);
+    delete ties;
+}
+
 TEST(EpFlexFit, MisuseStops)
 {
     zt::FragPtr f = methane();
