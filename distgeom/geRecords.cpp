@@ -3,6 +3,7 @@
 
 #include "dmCycle.h"
 #include "geDisgeom.h"
+#include "gePole.h"
 
 namespace {
 
@@ -160,8 +161,10 @@ void purgeCisTrans(ge_Disgeom* dg)
 
 void purgePole(ge_Disgeom* dg)
 {
-    // No pole operation is built into this library yet, so nothing can attach one.
-    if (dg->Pole) ku_err::ku_assertFail("ge: pole of a distance-geometry problem cannot be purged!");
+    if (ge_Pole* pole = dg->Pole) {
+        ge_dDisgeomPole(dg, pole);
+        ge_purgePole(pole);
+    }
 }
 
 }  // namespace

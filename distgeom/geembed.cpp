@@ -2,7 +2,9 @@
 // eigenvectors of the metric matrix about the centroid.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "gePole.h"
 #include "geembed.h"
 #include "zym/fg/fg.h"
 #include "zym/kernel/kuEigen.h"
@@ -105,11 +107,29 @@ void ge_fixPeptideBounds(ge_Disgeom* dg, const ku_VecT<int>& perm, ku_MatrixT<do
 
 void ge_fixPoleDistances(ge_Disgeom* dg, db_Geom* geom, const ku_VecT<int>& perm, ku_MatrixT<double>& T)
 {
-    // Poles are not built into this library yet: nothing can attach one to a problem.
-    (void)geom;
-    (void)perm;
-    (void)T;
-    if (ge_fDisgeomPole(dg)) ku_err::ku_assertFail("ge: poles are not available!");
+    ge_Pole* pole = ge_fDisgeomPole(dg);
+    GE_ASSERT(pole && geom);
+    ge_Conf* conf = ge_buildConf(dg, pole, geom);
+    ku_rand& gen = ge_embedRand();
+    const double offset = ge_gDGParamOffset(dg->DGParam);
+    std::vector<ge_PoleDist*> list;
+    for (int k = 0; k < ge_sPolePoleDist(pole); ++k) list.push_back(ge_iPolePoleDist(pole, k));
+    // The pole distances in random order, each drawn inside its current bounds and
+    // then fixed, so the later draws see its effect on the bounds.
+    for (int last = static_cast<int>(list.size()) - 1; last >= 0; --last) {
+        const int r = gen.ku_randRange(0, last);
+        ge_PoleDist* pd = list[static_cast<size_t>(r)];
+        list[static_cast<size_t>(r)] = list[static_cast<size_t>(last)];
+        int p = 0, q = 0;
+        permutedPair(perm, pd->node1, pd->node2, p, q);
+        const double lower = T.at(q, p), upper = T.at(p, q);
+        const double d = upper - gen.ku_randDbl() * (1.0 - offset) * (upper - lower);
+        if (conf) {
+            conf->PoleEmbedDist.at(pd->position) = d;
+            pd->ConfEmbedDist.at(conf->position) = d;
+        }
+        fg_triangleSmoothBoundsIncremental(&T, p, q, d, d);
+    }
 }
 
 double ge_pickDistanceInBounds(void* data, double lower, double upper, int, int)

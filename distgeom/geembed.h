@@ -39,6 +39,8 @@ double ge_computeDistErrorRatio(ge_Disgeom* dg);
 double ge_computeChiralVolError(ge_Disgeom* dg);
 double ge_computePlanarVolError(ge_Disgeom* dg);
 double ge_computeDimError(ge_Disgeom* dg, int fromDim, double weight);
+// Pushes the live conformer away from the pole conformers (0 while the pole is idle).
+double ge_computePoleError(ge_Disgeom* dg, ge_Pole* pole);
 // The total of the terms switched on in the current stage; x and grad hold nCoord
 // values (normally the problem's own Coord and Grad).
 void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int evaluation, double* x, double& E, double* grad,

@@ -1,10 +1,12 @@
 // The error function of the staged optimisation: distance-bound, chiral and planar
 // volume and extra-dimension terms with analytic gradients, the per-dimension kernels
 // they are built from, and the live/dead bookkeeping of the distance terms.
+#include <algorithm>
 #include <cmath>
 
 #include "dmVector.h"
 #include "geembed.h"
+#include "gePole.h"
 #include "zym/kernel/koFile.h"
 
 namespace {
@@ -222,6 +224,49 @@ double ge_computeDimError(ge_Disgeom* dg, int fromDim, double weight)
     return weight * sum;
 }
 
+double ge_computePoleError(ge_Disgeom* dg, ge_Pole* pole)
+{
+    GE_ASSERT(dg && dg->DGParam && pole);
+    const int N = pole->PoleDist.count, M = pole->PoleConf.count;
+    if (!pole->active || N == 0 || M == 0) return 0.0;
+    const int curDim = dg->DGParam->curDim;
+    const ge_DistSqAndDeltaFunc sq = ge_selectDistSqAndDeltaFuncXXX(curDim);
+    const ge_GradFunc grad = ge_selectGradFuncXXX(curDim);
+    if (curDim > 4) ku_err::ku_assertFail("ge: can only pole up to 4 dimensions!");
+    const int n = ge_sDisgeomDGNode(dg);
+    const double* x = dg->Coord.elements;
+    double* g = dg->Grad.elements;
+    ge_Conf* live = pole->LiveConf;
+    GE_ASSERT(live);
+    for (int k = 0; k < N; ++k) {
+        ge_PoleDist* pd = pole->PoleDist.at(k);
+        const double d = std::sqrt(sq(x + pd->node1, x + pd->node2, n, pd->delta, 1e-10));
+        live->PoleFinalDist.at(k) = d;
+        pd->ConfFinalDist.at(live->position) = d;
+    }
+    const double W = pole->weight / M, F = W / N;
+    double* factor = pole->GradFactor.elements;
+    double E = 0.0;
+    for (int c = pole->PoleConf.lower; c < pole->PoleConf.lower + M; ++c) {
+        const ge_Conf* conf = pole->PoleConf.at(c);
+        double sum = 0.0;
+        for (int k = 0; k < N; ++k) {
+            const double d = live->PoleFinalDist.at(k), diff = d - conf->PoleFinalDist.at(k);
+            sum += diff * diff;
+            factor[k] = diff / d;
+        }
+        // Closer than 0.1 counts as 0.1: the term stays finite on a stored conformer.
+        const double r = std::max(std::sqrt(sum / N), 0.1);
+        E += W / r;
+        const double scale = -F / (r * r * r);
+        for (int k = 0; k < N; ++k) {
+            const ge_PoleDist* pd = pole->PoleDist.at(k);
+            grad(g + pd->node1, g + pd->node2, n, factor[k] * scale, pd->delta);
+        }
+    }
+    return E;
+}
+
 void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double& E, double* grad,
                              ge_DistErrorTerm distTerm)
 {
@@ -236,9 +281,8 @@ void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, int, double* x, double&
     const ge_DGParam* p = dg->DGParam;
     const int s = p->curStage;
     E = 0.0;
-    // Poles are not built into this library yet: nothing can attach one to a problem.
-    if (dg->Pole) ku_err::ku_assertFail("ge: poles are not available!");
-    dg->ePole = 0.0;
+    ge_Pole* pole = dg->Pole;
+    dg->ePole = pole && pole->active ? ge_computePoleError(dg, pole) : 0.0;
     dg->eDis = p->DistFlag.at(s) ? distTerm(dg) : 0.0;
     dg->eChiral = p->ChiralVolFlag.at(s) ? ge_computeChiralVolError(dg) : 0.0;
     dg->ePlanar = p->PlanarVolFlag.at(s) ? ge_computePlanarVolError(dg) : 0.0;

@@ -8,6 +8,7 @@
 #include "dmVector.h"
 #include "geCheck.h"
 #include "geOptimize.h"
+#include "gePole.h"
 #include "geembed.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuMath.h"
@@ -17,10 +18,18 @@ namespace {
 
 const double pi = 3.141592653589793;
 
-// Poles are not built into this library yet: nothing can attach one to a problem.
-void activatePole(ge_Disgeom* dg)
+void activatePole(ge_Disgeom* dg) { ge_activatePole(dg, ge_fDisgeomPole(dg), 0.0); }
+
+// The start energy of a stage, without the pole term; only a problem with a pole
+// needs it (the activation that follows reads the live coordinates).
+void startStageEnergy(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E, ge_DistErrorTerm term)
 {
-    if (ge_fDisgeomPole(dg)) ku_err::ku_assertFail("ge: poles are not available!");
+    ge_Pole* pole = ge_fDisgeomPole(dg);
+    if (!pole) return;
+    const bool active = pole->active;
+    pole->active = false;
+    ge_computeDisgeomEnergy(dg, nCoord, 0, coords, E, grad, term);
+    pole->active = active;
 }
 
 void point(const ge_Disgeom* dg, int node, double p[3])
@@ -61,15 +70,14 @@ short ge_tLastDGStage(ge_Disgeom* dg)
     return dg->DGParam->curStage == dg->DGParam->nStages - 1 ? 1 : 0;
 }
 
-void ge_startStageEnergyRatio(ge_Disgeom* dg, int, double*, double*, double&)
+void ge_startStageEnergyRatio(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E)
 {
-    // The start energy without the pole term matters only to a problem with a pole.
-    activatePole(dg);
+    startStageEnergy(dg, nCoord, coords, grad, E, ge_computeDistErrorRatio);
 }
 
-void ge_startStageEnergyDiff(ge_Disgeom* dg, int, double*, double*, double&)
+void ge_startStageEnergyDiff(ge_Disgeom* dg, int nCoord, double* coords, double* grad, double& E)
 {
-    activatePole(dg);
+    startStageEnergy(dg, nCoord, coords, grad, E, ge_computeDistErrorDiff);
 }
 
 int ge_stageProgressCallback(void* data, int iteration, int, int, double, double, double*)
@@ -101,15 +109,18 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
     double E = 0.0;
     if (p->targetDim > 2 && ge_tLastDGStage(dg)) {
         ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+        activatePole(dg);
         int budget = std::max(p->Cycles.at(s) / 2, 1);
         minimise(dg, ge_energyRatioCallback, deltaF, 1.0, budget, nCoord);
         int rest = p->Cycles.at(s) - budget;
         if (rest > 0) {
             ge_startStageEnergyDiff(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+            activatePole(dg);
             minimise(dg, ge_energyDiffCallback, deltaF, deltaF, rest, nCoord);
         }
     } else {
         ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+        activatePole(dg);
         int cycles = p->Cycles.at(s);
         minimise(dg, ge_energyRatioCallback, deltaF, deltaF, cycles, nCoord);
     }

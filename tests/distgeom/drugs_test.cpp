@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dmIdealGeom.h"
+#include "geDriver.h"
 #include "geTestSupport.h"
 #include "smiles.h"
 
@@ -51,6 +52,36 @@ TEST(GeDrugs, SmoothedBoundsAreSound)
         }
     }
     EXPECT_EQ(molecules, 62);
+}
+
+TEST(GeDrugs, TenEmbeddingsEach)
+{
+    std::ifstream in(std::string(ZYM_TEST_DATA_DIR) + "/drugs.txt");
+    std::string line;
+    int failures = 0, total = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name, text;
+        if (!(words >> name) || name[0] == '#' || !(words >> text)) continue;
+        zt::FragPtr f = zt::smiles(text.c_str(), static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+        ASSERT_TRUE(f) << name;
+        db_ScopedUBit all;
+        f->setNodeBits(all.get(), true);
+        ge_Disgeom* dg = ge_buildDisgeom(f.get(), all.get(), 0, 80.0, 50.0, 3, db_NO_UBIT);
+        ASSERT_TRUE(dg) << name;
+        int bad = 0;
+        for (int k = 0; k < 10; ++k) {
+            db_Geom* g = du_caFragGeom(f.get(), nullptr);
+            int maxTrys = 3;
+            short c = 0, ct = 0, d = 0, o = 0;
+            ge_embedDBGeom(dg, 220864 + 100 * k, g, 0, maxTrys, 80.0, 50.0, c, ct, d, o);
+            if (!(c && ct && d && o)) { ++bad; printf("%s %d: %d %d %d %d\n", name.c_str(), k, c, ct, d, o); }
+            ++total;
+        }
+        failures += bad;
+        ge_purgeDisgeom(dg);
+    }
+    EXPECT_EQ(failures, 0) << total;
 }
 
 }  // namespace
