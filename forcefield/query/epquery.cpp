@@ -248,6 +248,22 @@ void tieToFixedCopies(ep_Frag* frag, db_Map* map, db_Geom* geom, bool flexFirst)
     }
 }
 
+// map1's constraints (when given) and the ties of map2's flexible side (its first
+// fragment when flexFirst, else its second) to fixed copies of the other side,
+// placed as map2's geometry of that side has them.
+void addRigidTies(ep_Frag* frag, db_Map* map1, db_Map* map2, bool flexFirst)
+{
+    EP_ASSERT(frag && map2);
+    db_Frag* rigidFrag = flexFirst ? db_fMapFrag2(map2) : db_fMapFrag1(map2);
+    db_Geom* rigid = geomOf(flexFirst ? db_fMapConf2(map2) : db_fMapConf1(map2));
+    EP_ASSERT(rigid && rigid->frag() == rigidFrag);
+    if (map1) {
+        EP_ASSERT(namesFragOf(map1, flexFirst ? db_fMapFrag1(map2) : db_fMapFrag2(map2)));
+        ep_addQueryMapConstraints(frag, map1);
+    }
+    tieToFixedCopies(frag, map2, rigid, flexFirst);
+}
+
 }  // namespace
 
 db_Atom* ep_findHydrogen(db_Geom* geom, db_Atom* atom, ku_Point* point)
@@ -425,29 +441,9 @@ void ep_addConstraintsFlexFlex(ep_Frag* frag, db_Map* map1, db_Map* map2, db_Map
     }
 }
 
-void ep_addConstraintsFlexRigid(ep_Frag* frag, db_Map* map1, db_Map* map2)
-{
-    EP_ASSERT(frag && map2);
-    db_Geom* rigid = geomOf(db_fMapConf2(map2));
-    EP_ASSERT(rigid && rigid->frag() == db_fMapFrag2(map2));
-    if (map1) {
-        EP_ASSERT(namesFragOf(map1, db_fMapFrag1(map2)));
-        ep_addQueryMapConstraints(frag, map1);
-    }
-    tieToFixedCopies(frag, map2, rigid, true);
-}
+void ep_addConstraintsFlexRigid(ep_Frag* frag, db_Map* map1, db_Map* map2) { addRigidTies(frag, map1, map2, true); }
 
-void ep_addConstraintsRigidFlex(ep_Frag* frag, db_Map* map1, db_Map* map2)
-{
-    EP_ASSERT(frag && map2);
-    db_Geom* rigid = geomOf(db_fMapConf1(map2));
-    EP_ASSERT(rigid && rigid->frag() == db_fMapFrag1(map2));
-    if (map1) {
-        EP_ASSERT(namesFragOf(map1, db_fMapFrag2(map2)));
-        ep_addQueryMapConstraints(frag, map1);
-    }
-    tieToFixedCopies(frag, map2, rigid, false);
-}
+void ep_addConstraintsRigidFlex(ep_Frag* frag, db_Map* map1, db_Map* map2) { addRigidTies(frag, map1, map2, false); }
 
 db_Geom* ep_makeQueryMapGeom(db_Map* map, ep_Frag* frag)
 {

@@ -328,6 +328,18 @@ TEST(EpQuery, TiesBetweenMaps)
         EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 3);
         delete map2;
     }
+    {
+        // The mirror image: the rigid molecule on the map's first side.
+        ModelPtr m(ep_cFragForFlexibleFit(a.get(), nullptr));
+        db_Map* map2 = db_cMap(b.get(), a.get());
+        db_rMapConf1(map2, b->ownGeom());
+        for (int i = 0; i < 3; ++i) db_aMapNodeMap(map2, b->node(i), a->node(i));
+        ep_addConstraintsRigidFlex(m.get(), nullptr, map2);
+        ASSERT_EQ(m.sub()->FixedAtom.count, 3);
+        EXPECT_EQ(m.sub()->FixedAtom.at(0)->DBNode, b->node(0));
+        EXPECT_EQ(ept::termCount(m.sub(), ep_BondConstraintKind), 3);
+        delete map2;
+    }
 }
 
 }  // namespace
