@@ -35,7 +35,8 @@ short ep_buildCornerFlapDMConstraints(ep_Frag* frag, db_Atom* a1, db_Atom* a2, d
 // (hydrogens re-placed). A move whose relaxed energy lies more than dEmax above the
 // energy before the first move is undone and the unmoved structure relaxed instead.
 // energy: the energy of the structure written back, kJ/mol. undone: 1.0 when the
-// move was undone, 0.0 when it was kept. The int argument is not used.
+// move was undone, 0.0 when it was kept. The int argument is not used. A geometry
+// with a non-finite point is left as it is (energy 0.0, undone 1.0).
 void ep_minimizeDBGeomDMBondRotation(ep_Frag* frag, db_Geom* geom, double angle, double dEmax, int unused,
                                      double& energy, double& undone);
 void ep_minimizeDBGeomDMCornerFlap(ep_Frag* frag, db_Geom* geom, double angle, double dEmax, int unused,

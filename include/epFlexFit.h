@@ -24,7 +24,8 @@ void ep_minimizeDBGeomFlexibleFit(ep_Frag* frag, db_Geom* first, db_Geom* second
 void ep_minimizeDBGeomFlexibleFit(ep_Frag* frag, db_Geom* geom, double& E);
 // The common body: n must be the frag's sub-fragment count, geoms[i] a geometry of
 // sub-fragment i's molecule; a sub-fragment may hold at most one sub-conformation
-// (which the fit replaces).
+// (which the fit replaces). Geometries with a non-finite point are refused: nothing
+// changes and E is 0.
 void ep_minimizeDBGeomsFlexibleFit(ep_Frag* frag, int n, ku_VecT<db_Geom*>& geoms, double& E);
 // The allowed rise of the geometry's molecule, J/mol (not negative).
 void ep_setFragFlexFitMolEnergyThreshold(ep_Frag* frag, db_Geom* geom, double threshold);

@@ -292,6 +292,14 @@ namespace {
 // for a rotation and the write-back. energy is that of the structure written back.
 void applyMode(ep_Frag* frag, db_Geom* geom, int kind, double turn, double dEmax, double& energy, double& undone)
 {
+    // A geometry with a non-finite point is refused, as by the other minimisation
+    // entries: it stays as it is and no move is made.
+    EP_ASSERT(frag && geom);
+    if (!ep_tDBGeomFinite(geom)) {
+        energy = 0.0;
+        undone = 1.0;
+        return;
+    }
     const int cycles = settingCycles(kind == cornerFlapKind ? "forceField.dm.cartMinimizationCycles"
                                                             : "forceField.dm.torMinimizationCycles");
     ep_SubFrag* s = nullptr;

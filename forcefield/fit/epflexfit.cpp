@@ -49,6 +49,13 @@ void ep_minimizeDBGeomsFlexibleFit(ep_Frag* frag, int n, ku_VecT<db_Geom*>& geom
         db_Geom* g = geoms[i];
         EP_ASSERT(g && s->DBFrag && g->frag() == s->DBFrag && s->SubConf.count <= 1);
     }
+    // A geometry with a non-finite point is refused, as by the other minimisation
+    // entries: nothing changes and E is 0.
+    for (int i = 0; i < n; ++i)
+        if (!ep_tDBGeomFinite(geoms[i])) {
+            E = 0.0;
+            return;
+        }
     ep_deactivateFragSubConfs(frag);
     for (int i = frag->SubFrag.lower; i < frag->SubFrag.end(); ++i) {
         ep_SubFrag* s = frag->SubFrag.at(i);

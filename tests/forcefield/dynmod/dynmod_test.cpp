@@ -134,6 +134,17 @@ TEST_F(Butane, AnEnergyExactlyAtTheLimitKeepsTheMove)
     EXPECT_NEAR(energy, d->refEnergy, 1e-9);
 }
 
+TEST_F(Butane, AGeometryWithANonFinitePointIsLeftAlone)
+{
+    db_f2ConfNodePoint(f->ownGeom(), f->node(5))->x = std::nan("");
+    double energy = -1.0, undone = -1.0;
+    ep_minimizeDBGeomDMBondRotation(m.get(), f->ownGeom(), 1.0, 1.0e6, 0, energy, undone);
+    EXPECT_EQ(energy, 0.0);
+    EXPECT_EQ(undone, 1.0);
+    EXPECT_NEAR(turnDegrees(phi0, dihedral(f.get(), 0, 1, 2, 3)), 0.0, 1e-12);
+    EXPECT_EQ(m.sub()->SubConf.count, 0);
+}
+
 TEST_F(Butane, LaterMovesAreMeasuredAgainstTheFirstReference)
 {
     double energy = 0.0, undone = -1.0;

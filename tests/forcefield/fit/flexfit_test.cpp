@@ -189,6 +189,13 @@ TEST(EpFlexFit, MisuseStops)
     EXPECT_TRUE(ept::stops([&] { ep_setFragFlexFitMolEnergyThreshold(m.get(), other->ownGeom(), 1.0); }));
     EXPECT_TRUE(ept::stops([&] { ep_minimizeDBGeomFlexibleFit(m.get(), other->ownGeom(), E); }));
     EXPECT_TRUE(ept::stops([&] { ep_minimizeDBGeomFlexibleFit(m.get(), f->ownGeom(), other->ownGeom(), E); }));
+    const ku_Point h = ownPoint(f.get(), 1);
+    db_f2ConfNodePoint(f->ownGeom(), f->node(2))->y = std::nan("");
+    E = -1.0;
+    ep_minimizeDBGeomFlexibleFit(m.get(), f->ownGeom(), E);  // refused
+    EXPECT_EQ(E, 0.0);
+    EXPECT_EQ(ownPoint(f.get(), 1), h);
+    EXPECT_EQ(m.sub()->SubConf.count, 0);
     ep_caSubFragSubConf(m.sub());
     ep_caSubFragSubConf(m.sub());
     EXPECT_TRUE(ept::stops([&] { ep_minimizeDBGeomFlexibleFit(m.get(), f->ownGeom(), E); }));
