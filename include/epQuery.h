@@ -12,7 +12,8 @@
 // A blob constraint names its feature object(s) and its blob (db_Blob); an
 // excluded-volume constraint names its volume (db_ExcludedVolume); the regions
 // themselves need no mapping and become fixed points at their places in the map's
-// query geometry. Query objects and constraints the model cannot use are reported
+// query geometry; an excluded volume keeps out every modelled atom of the map's
+// molecule. Query objects and constraints the model cannot use are reported
 // on the force-field channel (class 4, project 34) with the object's or the
 // constraint's name and skipped: "ConstraintTypeNotHandled",
 // "ConstraintLacksInputQObj", "EpInputQObjNotDefined", "EpQObjNotDefined",

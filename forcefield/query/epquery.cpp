@@ -216,8 +216,16 @@ void addConstraint(ep_Frag* frag, Work& w, db_Constraint* con)
         db_Geom* queryGeom = queryGeomOf(w.map);
         EP_ASSERT(queryGeom);
         regionNode(frag, region, queryGeom);
-        ep_addVolumeConstraint(frag, region, nullptr, 0, *db_f2ConfNodePoint(queryGeom, region),
-                               db_gExcludedVolumeTolerance(db_vNodeExcludedVolume(region)), 0.0);
+        // The volume keeps out the atoms of the map's molecule, which need not be the
+        // sub-fragment its fixed point went to.
+        ku_VecT<db_Node*> atoms;
+        int n = 0;
+        db_Frag* mol = db_fMapFrag2(w.map);
+        for (db_Atom* a = mol->firstAtom(); a; a = mol->nextAtom(a))
+            if (ep_tNodeAdded(frag, a)) atoms[n++] = a;
+        if (n > 0)
+            ep_addVolumeConstraint(frag, region, &atoms, n, *db_f2ConfNodePoint(queryGeom, region),
+                                   db_gExcludedVolumeTolerance(db_vNodeExcludedVolume(region)), 0.0);
         break;
     }
     case distanceType:

@@ -95,6 +95,23 @@ TEST(EpQuery, DistanceAngleAndExcludedVolumeConstraints)
     EXPECT_DOUBLE_EQ(vc->radius, 0.5 + 1.2);
 }
 
+TEST(EpQuery, AnExcludedVolumeKeepsOutTheAtomsOfItsMapsMolecule)
+{
+    zt::FragPtr a = zt::ethanol(true);
+    zt::FragPtr b = zt::alkane(1, true);
+    zt::crudePlace(b.get(), 2u);
+    MapFixture fx(b.get(), 0);
+    db_ExcludedVolume* v = dq_addExcludedVolume(fx.query(), fx.root);
+    fx.constraint(1, "v", {v});
+    ModelPtr m(ep_cFragForFlexibleFit(a.get(), b.get()));
+    ep_addConstraintsFlex(m.get(), fx.map);
+    ep_Term* volumes = ep_gFragKindTerm(m.get(), ep_VolumeConstraintKind);
+    ASSERT_TRUE(volumes);
+    ep_VolumeConstraint* vc = ep_vIntCrdVolumeConstraint(volumes->IntCrd.at(0));
+    ASSERT_EQ(vc->Node.count, b->nodesSize());
+    for (int i = 0; i < vc->Node.count; ++i) EXPECT_EQ(vc->Node.at(i)->DBNode, b->node(i));
+}
+
 // One unusable query per case: the messages it sends (name values in order), and
 // no stop.
 TEST(EpQuery, UnusableQueryObjectsAndConstraintsAreReportedAndSkipped)
