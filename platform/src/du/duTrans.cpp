@@ -51,27 +51,7 @@ void du_multTrans(const db_Trans* a, const db_Trans* b, db_Trans* result)
 void du_invertTrans(db_Trans* trans)
 {
     if (!trans) ku_err::ku_assertFail("du_invertTrans: Null trans passed\n");
-    const double(*m)[3] = trans->m;
-    double c[3][3];  // cofactors, transposed: the adjugate
-    c[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-    c[0][1] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-    c[0][2] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-    c[1][0] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-    c[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-    c[1][2] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-    c[2][0] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-    c[2][1] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-    c[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-    const double det = m[0][0] * c[0][0] + m[0][1] * c[1][0] + m[0][2] * c[2][0];
-    double scale = 0.0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) scale = std::fmax(scale, std::fabs(m[i][j]));
-    if (!(std::fabs(det) > 1e-12 * scale * scale * scale) || !std::isfinite(det)) ku_errFail("du_invertTrans: singular transform");
-    db_Trans r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = c[i][j] / det;
-    for (int i = 0; i < 3; ++i) r.t[i] = -(r.m[i][0] * trans->t[0] + r.m[i][1] * trans->t[1] + r.m[i][2] * trans->t[2]);
-    *trans = r;
+    if (!du_invertTrans(trans, trans)) ku_errFail("du_invertTrans: singular transform");
 }
 
 void du_identityTrans(db_Trans* trans)

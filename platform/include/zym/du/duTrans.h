@@ -27,5 +27,8 @@ void du_identityTrans(db_Trans* trans);
 // The composite and the position transform of an instance, read and written in place.
 db_Trans* db_fConfInstCompositeTrans(db_ConfInst* inst);
 db_Trans* db_fConfInstPositionTrans(db_ConfInst* inst);
+// Sets `inverse` to the transform that undoes `trans`; 0 (inverse untouched) when
+// the matrix is singular, 1 otherwise.
+short du_invertTrans(const db_Trans* trans, db_Trans* inverse);
 
 #endif
