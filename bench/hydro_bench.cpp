@@ -1,8 +1,11 @@
 // Re-placing every hydrogen of a geometry (dm_tidyDBGeomVorns), as conformational
 // analysis does for each new conformer: a drug-sized molecule of about 50 atoms and
 // a 2,000-atom fragment. The "s_per_atom" counter should stay about the same.
+// Clash-scored placement (dm_computeHydrogenPositions) of the drug-sized molecule:
+// every candidate site is scored against every atom.
 #include <benchmark/benchmark.h>
 
+#include "dmHClash.h"
 #include "dmHDirections.h"
 #include "fixture.h"
 #include "zym/du/du.h"
@@ -60,5 +63,16 @@ BENCHMARK(BM_TidyDrugSized);
 
 void BM_TidyLargeFragment(benchmark::State& state) { tidy(state, 2000); }
 BENCHMARK(BM_TidyLargeFragment);
+
+void BM_ClashPlacementDrugSized(benchmark::State& state)
+{
+    zt::FragPtr f = polyether(50);
+    for (auto _ : state) {
+        dm_computeHydrogenPositions(f.geom());
+        benchmark::ClobberMemory();
+    }
+    state.counters["atoms"] = du_sFragAtom(f.get());
+}
+BENCHMARK(BM_ClashPlacementDrugSized);
 
 }  // namespace

@@ -158,8 +158,12 @@ double ge_computeMaxDimError(ge_Disgeom* dg)
 {
     GE_ASSERT(dg && dg->DGParam);
     const int n = ge_sDisgeomDGNode(dg);
+    // The last stage works in the target dimension only and leaves the coordinates
+    // beyond it as they were when it dropped them: those are what is measured.
+    const int dims = std::max(dg->DGParam->curDim, dg->DGParam->embedDim);
+    const int end = std::min(dims * n, dg->Coord.dim);
     double worst = 0.0;
-    for (int k = dg->DGParam->targetDim * n; k < dg->DGParam->curDim * n; ++k)
+    for (int k = dg->DGParam->targetDim * n; k < end; ++k)
         worst = std::max(worst, std::fabs(dg->Coord.at(k)));
     return worst;
 }

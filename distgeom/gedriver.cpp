@@ -112,15 +112,6 @@ bool buildBounds(ge_Disgeom* dg)
     return false;
 }
 
-// Deletes a geometry that the caller will not keep; its pole conformer goes first,
-// so that no pole keeps a pointer to freed memory.
-void dropGeom(ge_Disgeom* dg, db_Geom*& geom)
-{
-    if (ge_Pole* pole = ge_fDisgeomPole(dg))
-        if (ge_Conf* conf = ge_f2PoleDBGeomConf(pole, geom)) ge_dkPoleConf(conf);
-    du_dkFragGeom(geom);
-}
-
 }  // namespace
 
 // ---- parameters and limits ---------------------------------------------------------------
@@ -386,6 +377,15 @@ void ge_embedDBGeom(ge_Disgeom* dg, int seed, db_Geom* geom, int geomNo, int& ma
 
 // ---- conversions -----------------------------------------------------------------------------
 
+void ge_dkDisgeomDBGeom(ge_Disgeom* dg, db_Geom*& geom)
+{
+    GE_ASSERT(dg && geom);
+    // The conformer goes first, so that no pole keeps a pointer to freed memory.
+    if (ge_Pole* pole = ge_fDisgeomPole(dg))
+        if (ge_Conf* conf = ge_f2PoleDBGeomConf(pole, geom)) ge_dkPoleConf(conf);
+    du_dkFragGeom(geom);
+}
+
 void ge_sortNewGeoms(ge_Disgeom* dg, db_Frag* frag, int count)
 {
     if (!dg) ku_err::ku_assertFail("ge: nil geDisgeom passed!");
@@ -452,7 +452,7 @@ void ge_2DToNDConversion(db_Frag* frag, db_UBit atoms, short makePole, int targe
             if (chiralOK && cisTransOK)
                 ++kept;
             else
-                dropGeom(dg, geom);
+                ge_dkDisgeomDBGeom(dg, geom);
         }
         nRequired = kept;
         ge_sortNewGeoms(dg, frag, kept);

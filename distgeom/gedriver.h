@@ -21,6 +21,8 @@ void ge_mirrorTrial(ge_Disgeom* dg, db_Geom* geom);
 // Sorts the first count geometries of the fragment's list by their largest distance
 // violation, the best first.
 void ge_sortNewGeoms(ge_Disgeom* dg, db_Frag* frag, int count);
+// Deletes a geometry of the problem's fragment, its pole conformer first.
+void ge_dkDisgeomDBGeom(ge_Disgeom* dg, db_Geom*& geom);
 // Console handlers of the smoothing: the error is reported (the fatal one sends
 // "geInfFatalBoundsError" first).
 void ge_boundsErrorHandler(const char* text);

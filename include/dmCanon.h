@@ -147,4 +147,35 @@ void createCanonNodes(db_Frag* oldFrag, db_Frag* newFrag, int n, ku_VecT<int>& c
 // atom first, in descending order of (higher index, lower index).
 void attachCanonEdges(db_Frag* oldFrag, db_Frag* newFrag, int n, ku_VecT<int>& canon, ku_VecT<int>& inverse);
 
+// --- canonical renumbered copy -------------------------------------------------------------
+
+// A copy of the fragment numbered in canonical order (generateCanonVector): atoms,
+// bonds, every conformation (3D geometries and 2D layouts) and the name, in a new
+// compound registered with the data model's header, which owns it. The direction
+// codes are copied as they are: the canonical writing that gives the order has put
+// them in the writer's standard form at every stereo centre, so copies of one
+// molecule numbered in any way carry the same codes. When the environment variable
+// "DM_DEBUG" is set, the copy's direction codes are also listed on the
+// standard-error stream (under "\n\nBEFORE:" and "\nAFTER:"); nothing else changes.
+// canon and inverse receive the two numberings. Null, with nothing created, when
+// the canonical vector is incomplete (canon[0] is then -1000).
+db_Frag* dm_generateCanonicalFragGeom(db_Frag* oldFrag, ku_VecT<int>& canon, ku_VecT<int>& inverse);
+
+// Copies the conformations of oldFrag (3D geometries and 2D layouts), in list order
+// and except those in skip, into new conformations of the same kind on newFrag
+// (inserted in order, the first at the head of its list), the point of old node i
+// going to new node map[i]; then sets newFrag's lowest energy to the lowest energy
+// among its geometries that carry neither the 2D nor the skip mark (db_UNSET_ENERGY
+// when none does). An entry of skip that is not a conformation is the assertion
+// "dmtopol:: null geom".
+void dm_copyGeomsToReorderedFrag(db_Frag* oldFrag, db_Frag* newFrag, ku_VecT<int>& map, ku_VecT<db_Obj*>& skip);
+void dm_copyGeomsToReorderedFrag(db_Frag* oldFrag, db_Frag* newFrag, ku_VecT<int>& map);
+
+// Copies one geometry of oldFrag into one of newFrag: properties, the point of every
+// old node (to new node map[i], or to the same index without a map), energy, name
+// and the three mark bytes. Null arguments and geometries of other fragments are
+// assertions ("sc: nil dbOldFrag passed!", ..., "sc: old dbFrag mismatch!").
+void dm_copyOldGeomToNewGeom(db_Frag* oldFrag, db_Geom* oldGeom, db_Frag* newFrag, db_Geom* newGeom, ku_VecT<int>& map);
+void dm_copyOldGeomToNewGeom(db_Frag* oldFrag, db_Geom* oldGeom, db_Frag* newFrag, db_Geom* newGeom);
+
 #endif

@@ -89,6 +89,11 @@ inline bool dm_tFiniteVector(double x, double y, double z)
 // answer.
 void dm_anyPerpendicularUnitVector(const double u[3], double out[3]);
 
+// Turns v in place by `angle` (radians) right-handedly about `axis` (of any
+// length) with the kernel's rotation matrix, as the column product M v. A zero
+// axis leaves v as it is.
+void dm_turnVector(double angle, const double axis[3], double v[3]);
+
 // --- atom move lists -------------------------------------------------------------
 //
 // Each form sets count to 0 and fills list[0 .. count-1] (the vector's size is

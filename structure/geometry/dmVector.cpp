@@ -101,6 +101,16 @@ void dm_anyPerpendicularUnitVector(const double u[3], double out[3])
     ku_normalize(out[0], out[1], out[2]);
 }
 
+void dm_turnVector(double angle, const double axis[3], double v[3])
+{
+    if (!axis || !v) DM_VECTOR_FAIL();
+    ku_MatrixT<double> M(3, 3);
+    ku_rotateMatrix(M, angle, axis[0], axis[1], axis[2]);
+    const ku_MatrixT<double>& r = M;
+    const double x = v[0], y = v[1], z = v[2];
+    for (int i = 0; i < 3; ++i) v[i] = r[i][0] * x + r[i][1] * y + r[i][2] * z;
+}
+
 // --- atom move lists --------------------------------------------------------------------
 
 namespace {

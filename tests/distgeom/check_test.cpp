@@ -73,6 +73,10 @@ TEST(GeCheck, TwoDimensionalTryWithBadDistancesFails)
     EXPECT_DOUBLE_EQ(ge_computeMaxDimError(p.dg()), 0.06);
     EXPECT_EQ(ge_tNDStructureOK(p.dg(), chiralOK, cisTransOK, distOK, ok2D, nullptr), 0);
     EXPECT_EQ(ok2D, 0);
+    // After the last stage dropped to 2D the third coordinate is still measured.
+    p.dg()->DGParam->curDim = 2;
+    EXPECT_DOUBLE_EQ(ge_computeMaxDimError(p.dg()), 0.06);
+    EXPECT_EQ(ge_tNDStructureOK(p.dg(), nullptr), 0);
 }
 
 TEST(GeCheck, ChiralSignRule)

@@ -39,16 +39,9 @@ TEST(GeEnergy, GradientMatchesCentralDifferences)
         EXPECT_GT(E0, 0.0) << c.name;
         const int nc = ge_sDisgeomCoord(e.dg());
         std::vector<double> g(e.dg()->Grad.elements, e.dg()->Grad.elements + nc);
-        const double h = 1e-6;
-        for (int k = 0; k < nc; ++k) {
-            const double x = ge_gDisgeomCoord(e.dg(), k);
-            ge_rDisgeomCoord(e.dg(), k, x + h);
-            const double Ep = e.energy(c.term);
-            ge_rDisgeomCoord(e.dg(), k, x - h);
-            const double Em = e.energy(c.term);
-            ge_rDisgeomCoord(e.dg(), k, x);
-            EXPECT_NEAR(g[k], (Ep - Em) / (2 * h), 1e-5 * std::max(1.0, std::fabs(g[k]))) << c.name << " coord " << k;
-        }
+        const std::vector<double> numeric = e.numericGradient(c.term);
+        for (int k = 0; k < nc; ++k)
+            EXPECT_NEAR(g[k], numeric[k], 1e-5 * std::max(1.0, std::fabs(g[k]))) << c.name << " coord " << k;
         EXPECT_DOUBLE_EQ(e.energy(c.term), E0);
         EXPECT_DOUBLE_EQ(e.dg()->eDis + e.dg()->eChiral + e.dg()->ePlanar + e.dg()->eDim, E0);
         EXPECT_EQ(c.dim == 4, e.dg()->eDim > 0.0) << c.name;

@@ -3,6 +3,8 @@
 #ifndef ZYM_TESTS_DISTGEOM_GETESTSUPPORT_H
 #define ZYM_TESTS_DISTGEOM_GETESTSUPPORT_H
 
+#include <vector>
+
 #include "dmRingBonds.h"
 #include "dmRingPerception.h"
 #include "fixture.h"
@@ -126,6 +128,23 @@ struct EnergyProblem {
         double E = 0.0;
         ge_computeDisgeomEnergy(dg(), ge_sDisgeomCoord(dg()), 0, dg()->Coord.elements, E, dg()->Grad.elements, term);
         return E;
+    }
+    // The gradient by central differences (step 1e-6); the coordinates are restored.
+    std::vector<double> numericGradient(ge_DistErrorTerm term)
+    {
+        const int nc = ge_sDisgeomCoord(dg());
+        std::vector<double> out(static_cast<size_t>(nc));
+        const double h = 1e-6;
+        for (int k = 0; k < nc; ++k) {
+            const double x = ge_gDisgeomCoord(dg(), k);
+            ge_rDisgeomCoord(dg(), k, x + h);
+            const double Ep = energy(term);
+            ge_rDisgeomCoord(dg(), k, x - h);
+            const double Em = energy(term);
+            ge_rDisgeomCoord(dg(), k, x);
+            out[static_cast<size_t>(k)] = (Ep - Em) / (2 * h);
+        }
+        return out;
     }
 };
 

@@ -3,23 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "confSupport.h"
 #include "env.h"
-#include "settings.h"
 #include "zym/du/du.h"
 
 namespace {
 
 using ept::ModelPtr;
 
-// The switch is read once per process: the tests that need it on turn it on before
-// the first read, or skip when something read it off before them.
-bool switchOn()
+// The switch is read when the library loads. A test that needs it on, in a process
+// where it is off, runs itself again in a child whose settings file turns it on, and
+// answers false; in the child (or when it is on already) it answers true.
+bool switchOnOrRunAgain()
 {
-    static zt::ScopedSetting on("confAnalysis.systematicFlipAxialEquatorial", true);
-    return getSystematicFlipAxialEquatorialFlag() == 1;
+    if (getSystematicFlipAxialEquatorialFlag()) return true;
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string settings = ::testing::TempDir() + "zym_flips_on.settings";
+    std::ofstream(settings) << "confAnalysis.systematicFlipAxialEquatorial = true\n";
+    char self[4096] = {};
+    if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) ADD_FAILURE() << "no path of the test program";
+    const std::string command = "ZYM_SETTINGS_FILE='" + settings + "' ZYM_MESSAGES=quiet '" + self +
+                                "' --gtest_filter='" + t->test_suite_name() + "." + t->name() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << "the test failed with the switch on";
+    return false;
 }
 
 struct Candidates {
@@ -72,7 +84,7 @@ TEST(AEFlipCandidates, RingAtomsWithOneHeavySubstituent)
 
 TEST(AEFlipSetup, CapFromTheEnvironment)
 {
-    if (!switchOn()) GTEST_SKIP() << "the flip switch was read as off earlier in this process";
+    if (!switchOnOrRunAgain()) return;
     struct Case {
         const char* smiles;
         const char* cap;  // null: unset
@@ -152,7 +164,7 @@ TEST(AEFlipVariants, RmsAgainstAGeometryIsInInternalUnits)
 
 TEST(AEFlipRun, VariantsStayInsideTheWindowAndApart)
 {
-    if (!switchOn()) GTEST_SKIP() << "the flip switch was read as off earlier in this process";
+    if (!switchOnOrRunAgain()) return;
     for (short mode : {short(0), short(1)}) {
         zt::FragPtr f = zt::smiles("CC1CCC(O)CC1", ept::quietH);
         const int n = ept::run(f.get(), 6, nullptr, mode);

@@ -163,25 +163,6 @@ std::string figuresOf(db_Frag* frag)
     return joined(swt::ranksOf(frag)) + "\t" + classes + "\t" + joined(centres);
 }
 
-// A copy of the fragment with its atoms in a shuffled order (atoms only).
-zt::FragPtr shuffledCopy(db_Frag* frag, unsigned seed)
-{
-    const int n = frag->nodesSize();
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-    std::mt19937 rng(seed);
-    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
-    ku_VecT<int> canon, inverse;
-    canon.setSize(n);
-    inverse.setSize(n);
-    for (int i = 0; i < n; ++i) canon.at(i) = order[static_cast<size_t>(i)];
-    generateInverseVector(canon, n, inverse);
-    zt::FragPtr copy(db_cFrag());
-    createCanonNodes(frag, copy.get(), n, canon);
-    attachCanonEdges(frag, copy.get(), n, canon, inverse);
-    return copy;
-}
-
 // The record line of one molecule: input, canonical text, figures as read, figures
 // of the canonical text read back, and the canonical text of that.
 std::string recordOf(const std::string& smiles)
@@ -197,7 +178,7 @@ std::string recordOf(const std::string& smiles)
     const std::string backFigures = figuresOf(back.get());
     ku_str again;
     dm_generateCanonSmiles(back.get(), again);
-    zt::FragPtr shuffled = shuffledCopy(frag.get(), static_cast<unsigned>(smiles.size()));
+    zt::FragPtr shuffled = swt::shuffledCopy(frag.get(), static_cast<unsigned>(smiles.size()));
     const std::string shuffledFigures = figuresOf(shuffled.get());
     ku_str third;
     dm_generateCanonSmiles(shuffled.get(), third);

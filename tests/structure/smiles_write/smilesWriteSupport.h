@@ -240,6 +240,25 @@ inline std::vector<int> ranksOf(db_Frag* frag)
     return ranks;
 }
 
+// A copy of the fragment with its atoms in a shuffled order (atoms only).
+inline zt::FragPtr shuffledCopy(db_Frag* frag, unsigned seed)
+{
+    const int n = frag->nodesSize();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::mt19937 rng(seed);
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[rng() % i]);
+    ku_VecT<int> canon, inverse;
+    canon.setSize(n);
+    inverse.setSize(n);
+    for (int i = 0; i < n; ++i) canon.at(i) = order[static_cast<size_t>(i)];
+    generateInverseVector(canon, n, inverse);
+    zt::FragPtr copy(db_cFrag());
+    createCanonNodes(frag, copy.get(), n, canon);
+    attachCanonEdges(frag, copy.get(), n, canon, inverse);
+    return copy;
+}
+
 }  // namespace swt
 
 #endif
