@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "epAEFlip.h"
 #include "geCheck.h"
 #include "geembed.h"
 #include "getopol.h"
@@ -16,11 +17,6 @@ const double fixedTolerance = 0.4;
 const double chiralSignFactor = 0.6;
 const double halfPi = 1.5707963267948966;
 const double pi = 3.141592653589793;
-
-// Whether the running conformational analysis treats the node's atom as an
-// axial/equatorial flip candidate. That analysis is not part of the library yet, so no
-// centre is exempt from the sign rule.
-short ge_flipCandidateNotYetAvailable(db_Node*) { return 0; }
 
 double violation(const ge_DGDist* t, const double* x, int n, ge_DistSqFunc sq)
 {
@@ -110,7 +106,7 @@ short ge_tChiralVolsOK(ge_Disgeom* dg, db_Geom* geom)
     GE_ASSERT(dg);
     for (ge_DGVol* v = ge_fDisgeomDGChiralVol(dg); v; v = ge_nDisgeomDGChiralVol(dg, v)) {
         if (geom && ge_tVolDistorted(dg, v, geom, 1)) return 0;
-        if (!ge_flipCandidateNotYetAvailable(ge_iDisgeomDGNode(dg, v->centre)->DBNode) &&
+        if (!ep_tDBNodeAEFlipCandidate(ge_iDisgeomDGNode(dg, v->centre)->DBNode) &&
             !ge_tChiralVolSignOK(dg, v))
             return 0;
     }

@@ -10,7 +10,6 @@
 //
 // Lines that are empty or start with "#" are skipped.
 #include <cstdio>
-#include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -24,6 +23,7 @@
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
+#include "smilesLines.h"
 #include "zym/kernel/kuMsg.h"
 
 namespace {
@@ -43,15 +43,6 @@ void append(db_Frag* part, db_Frag* whole)
         db_Atom* c2 = copyOf[static_cast<size_t>(b->node2()->index())];
         du_copyBondFields(b, b->atom1(), b->atom2(), du_addBond(whole, c1, c2), c1, c2);
     }
-}
-
-// The last message the reader (project 29) sent, in its one-line form.
-std::string readerMessage()
-{
-    const std::deque<ku_msgRecord>& log = ku_msgLog();
-    for (size_t i = log.size(); i-- > 0;)
-        if (log[i].project == 29) return ku_msgLine(log[i]);
-    return "not read";
 }
 
 // Ring perception, as every caller does before writing: marks the ring bonds,
@@ -81,7 +72,7 @@ void convert(const std::string& smiles, const std::string& name)
             int count = 0;
             db_Frag* part = dm_parseSmiles(text, &pos, dm_AddHAll, nullptr, nullptr, &count, 1);
             if (!part) {
-                fault = readerMessage();
+                fault = zex::readerMessage();
                 break;
             }
             if (part->nodesSize() == 0)
@@ -126,19 +117,6 @@ int main(int argc, char** argv)
 
     // The messages are printed here, not echoed by the kernel.
     ku_msgSetSink(nullptr, nullptr);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        const size_t blank = line.find_first_of(" \t", start);
-        const std::string smiles = line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-        std::string name;
-        if (blank != std::string::npos) {
-            const size_t n = line.find_first_not_of(" \t", blank);
-            if (n != std::string::npos) name = line.substr(n);
-        }
-        convert(smiles, name);
-    }
+    zex::forEachSmilesLine(in, convert);
     return 0;
 }

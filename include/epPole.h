@@ -26,6 +26,8 @@ public:
     int failures = 0;
     int maxFailures = 0;
     double minRmsPoleConfs = 0.0;
+    double slopeFactor = 0.0;     // read with the settings, not used
+    double minRmsGoodConf = 0.0;  // read with the settings, not used
     unsigned short flags = 0;  // bit 0 disabled
 };
 

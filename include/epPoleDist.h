@@ -1,6 +1,7 @@
 // ep_PoleDist: one pole distance of a sub-fragment's pole, between two nodes; its
 // values live in the sub-conformations' PoleDist and PoleGradFactor vectors at the
-// distance's position.
+// distance's position. It caches the last difference vector Node1 - Node0 that the
+// poling penalty measured, which the penalty's gradient reads back.
 #ifndef ZYM_EPPOLEDIST_H
 #define ZYM_EPPOLEDIST_H
 
@@ -15,6 +16,9 @@ public:
     ep_Pole* pole = nullptr;
     ep_Node* Node0 = nullptr;
     ep_Node* Node1 = nullptr;
+    double dx = 0.0;
+    double dy = 0.0;
+    double dz = 0.0;
 };
 
 inline ep_PoleDist* ep_cPoleDist() { return new ep_PoleDist(); }

@@ -21,7 +21,7 @@
 class db_Frag;
 class db_Geom;
 class db_Node;
-class ge_Disgeom;
+struct ge_Disgeom;
 class pa_Param;
 
 class ep_SubFrag {

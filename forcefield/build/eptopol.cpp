@@ -8,6 +8,7 @@
 #include "dmElemProps.h"
 #include "dmRingBonds.h"
 #include "ep.h"
+#include "epPoling.h"
 #include "eptopolImpl.h"
 #include "pa.h"
 #include "zym/db/db.h"
@@ -441,12 +442,15 @@ ep_Frag* ep_cFragForMinimizeMovie(db_Frag* frag)
 
 ep_Frag* ep_cFragForMinimizeMovieSphere(db_Frag* frag) { return ep_cFragForMinimizeMovie(frag); }
 
-// The pole of the best analysis is built by conformational analysis; this factory
-// builds the model and holds the tree torsions about multiple and amide bonds rigid.
+// The model of conformational analysis: the pole of poling attached to the
+// sub-fragment, then the tree torsions about multiple and amide bonds held rigid.
 ep_Frag* ep_cFragForBestAnalysis(db_Frag* frag, db_UBit atoms)
 {
     ep_Frag* f = ep_cFragForDBFrag(frag, atoms, 7.0, 7.0, 1.0, 1.0, 1, 0);
-    if (f) ep_rigidifySubFragRotTorsions(f->SubFrag.at(f->SubFrag.lower), 1);
+    if (!f) return nullptr;
+    ep_SubFrag* s = f->SubFrag.at(f->SubFrag.lower);
+    ep_aSubFragPole(s, ep_buildSubFragPole(frag, atoms, f));
+    ep_rigidifySubFragRotTorsions(s, 1);
     return f;
 }
 
@@ -599,8 +603,6 @@ void ep_dkSubFragSubConf(ep_SubFrag* subFrag, ep_SubConf* c)
             ep_aiFragActiveSubConf(frag, j - 1, m);
         }
     }
-    for (int i = c->PoleSubConf.lower; i <= c->PoleSubConf.upper; ++i)
-        if (ep_SubConf* m = c->PoleSubConf.get(i)) ep_diSubConfPoleSubConf(c, i, m);
-    if (c->PoleSubConf.upper >= c->PoleSubConf.lower) c->PoleSubConf.killIndex();
+    ep_clearSubConfPoleMemory(c);
     ep_purgeSubConf(c);
 }

@@ -6,6 +6,7 @@
 
 #include "dmVector.h"
 #include "ep.h"
+#include "epPoling.h"
 #include "epTermsImpl.h"
 #include "zym/db/db.h"
 
@@ -357,6 +358,7 @@ double ep_computeSubConfEnergyAndGradient(ep_Frag* frag, ep_SubConf* c)
         if (ep_BondConstraint* b = s->DynMod->CentroidBondConstraint)
             e += epi::bondKernel(sl.crd, sl.grad, sl.crd, sl.grad, b, true);
     }
+    if (ep_tSubFragPoleActive(s)) e += ep_computeSubConfPoleEnergyAndGradient(s->Pole, c, sl.crd, sl.grad);
     ep_computeDerivedAtomGradients(sl.grad, s, c);
     return e;
 }

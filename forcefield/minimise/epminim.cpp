@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ep.h"
+#include "epPoling.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuMinim.h"
@@ -75,6 +76,7 @@ int ep_minimProgressCallBack(void* ctx, int cycle, int, int, double, double, dou
         if (n >= snap.dim - 1) snap.create(2 * n > 8 ? 2 * n : 8, "ep_cFragOrigCrdForNBUpdate");
         EP_ASSERT(n <= snap.dim);
         for (int i = 0; i < n; ++i) snap.elements[i] = frag->Crd.elements[i];
+        ep_updateFragPoleMemory(frag);
         return ku_minimContinue;
     }
     const int period = frag->mode == cartesianMode ? 16 : 8;
@@ -94,6 +96,7 @@ int ep_minimProgressCallBack(void* ctx, int cycle, int, int, double, double, dou
     }
     if (!moved) return ku_minimStop;
     if (!far) return ku_minimContinue;
+    ep_updateFragPoleMemory(frag);
     ep_updateFragLiveVDWPairs(frag);
     for (int i = 0; i < n; ++i) snap.elements[i] = crd[i];
     return ku_minimContinue;
@@ -285,11 +288,3 @@ short ep_minimizeDBGeom(ep_Frag* frag, db_Geom* geom, int maxCycles, double& E)
     return ep_minimizeDBGeomMovie(frag, nullptr, geom, maxCycles, e0, E);
 }
 
-double ep_gFastAnalysisDefaultEnergyThresholdJoules() { return 83680.0; }
-
-short getSystematicFlipAxialEquatorialFlag()
-{
-    static const short flag =
-        ku_varGetBoolean(ku_varGet("confAnalysis.systematicFlipAxialEquatorial")) ? short(1) : short(0);
-    return flag;
-}

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ep.h"
+#include "epPoling.h"
 #include "zym/db/db.h"
 #include "zym/kernel/kuMath.h"
 #include "zym/kernel/kuMinim.h"
@@ -265,6 +266,7 @@ double ep_computeSubConfTorEnergyAndGradient(ep_Frag* frag, ep_SubConf* c)
             e += t;
         }
     }
+    if (ep_tSubFragPoleActive(s)) e += ep_computeSubConfPoleEnergyAndGradient(s->Pole, c, crd, grad);
     ep_computeDerivedAtomGradients(grad, s, c);
     return e;
 }

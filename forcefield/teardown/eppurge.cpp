@@ -3,6 +3,7 @@
 // kill check (terms before the nodes they link, bonds before the atoms whose partner
 // hash holds them, the tree before its nodes).
 #include "ep.h"
+#include "geDisgeom.h"
 #include "pa.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
@@ -585,11 +586,37 @@ void ep_purgeConstraints(ep_Frag* f)
     ep_purgeFragBondConstraintTerm(f);
 }
 
+namespace {
+
+// Whether a dynamic mode of the frag holds the point (its centroid tether's ends).
+bool heldByDynMod(ep_Frag* f, ep_Node* n)
+{
+    for (int i = f->SubFrag.lower; i < f->SubFrag.end(); ++i)
+        if (ep_DynMod* d = f->SubFrag.get(i)->DynMod)
+            if (n == d->CentroidFixedAtom || n == d->CentroidDerivedAtom) return true;
+    return false;
+}
+
+}  // namespace
+
 void ep_purgeMap(ep_Frag* f)
 {
+    EP_ASSERT(f);
     ep_purgeConstraints(f);
-    ep_purgeFragDerivedAtom(f);
-    ep_purgeFragFixedAtom(f);
+    // The derived and fixed points a map added; those of a dynamic mode stay with it.
+    for (int i = f->SubFrag.lower; i < f->SubFrag.end(); ++i) {
+        ep_SubFrag* s = f->SubFrag.get(i);
+        for (int k = s->DerivedAtom.end() - 1; k >= s->DerivedAtom.lower; --k) {
+            ep_DerivedAtom* n = s->DerivedAtom.get(k);
+            if (!heldByDynMod(f, n)) ep_purgeDerivedAtom(n);
+        }
+        if (s->DerivedAtom.count == 0 && s->DerivedAtom.upper >= s->DerivedAtom.lower) s->DerivedAtom.killIndex();
+        for (int k = s->FixedAtom.end() - 1; k >= s->FixedAtom.lower; --k) {
+            ep_FixedAtom* n = s->FixedAtom.get(k);
+            if (!heldByDynMod(f, n)) ep_purgeFixedAtom(n);
+        }
+        if (s->FixedAtom.count == 0 && s->FixedAtom.upper >= s->FixedAtom.lower) s->FixedAtom.killIndex();
+    }
 }
 
 void ep_purgeDMConstraints(ep_Frag* f)
@@ -610,9 +637,10 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
 {
     EP_ASSERT(s);
     ep_Frag* f = s->frag;
-    // No operation of the engine creates a distance-geometry problem yet; one that is
-    // still linked cannot be released here.
-    EP_ASSERT(!s->GEDisgeom);
+    if (ge_Disgeom* dg = s->GEDisgeom) {
+        ep_dSubFragGEDisgeom(s, dg);
+        ge_purgeDisgeom(dg);
+    }
     if (pa_Param* p = s->PAParam) {
         ep_dSubFragPAParam(s, p);
         pa_purgeParam(p);
@@ -625,6 +653,11 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
     }
     ep_purgeSubFragVDWPairNBTerm(s);
     ep_purgeSubFragHBPairNBTerm(s);
+    // The dynamic mode goes before the tree: it clears the rigid flag of its torsion.
+    if (ep_DynMod* d = s->DynMod) {
+        ep_dSubFragDynMod(s, d);
+        ep_purgeDynMod(d);
+    }
     ep_purgeSubFragRotTorsion(s);
     if (ep_CentralFF* c = s->CentralFF) {
         ep_dSubFragCentralFF(s, c);
@@ -638,10 +671,6 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
     ep_purgeSubFragAngleTerm(s);
     ep_purgeSubFragBondTerm(s);
     ep_purgeConstraints(s);
-    if (ep_DynMod* d = s->DynMod) {
-        ep_dSubFragDynMod(s, d);
-        ep_purgeDynMod(d);
-    }
     ep_purgeSubFragAtom(s);
     ep_purgeSubFragDerivedAtom(s);
     ep_purgeSubFragFixedAtom(s);

@@ -3,12 +3,16 @@
 #ifndef ZYM_TESTS_FORCEFIELD_EPTESTSUPPORT_H
 #define ZYM_TESTS_FORCEFIELD_EPTESTSUPPORT_H
 
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "dmHDirections.h"
 #include "ep.h"
 #include "fixture.h"
 #include "stops.h"
 #include "zym/db/db.h"
+#include "zym/du/du.h"
 
 namespace ept {
 
@@ -59,6 +63,30 @@ bool stops(F f)
 {
     return !zt::stopText(f).empty();
 }
+
+// Heavy-atom points (pm) into the fragment's own geometry (made when missing), then
+// every hydrogen placed from them.
+inline void placeHeavy(db_Frag* f, const std::vector<ku_Point>& heavy)
+{
+    db_Geom* g = f->ownGeom() ? f->ownGeom() : du_caFragGeom(f, nullptr);
+    for (size_t i = 0; i < heavy.size(); ++i) *db_f2ConfNodePoint(g, f->node(static_cast<int>(i))) = heavy[i];
+    dm_tidyDBGeomVorns(g);
+}
+
+// n-Butane, anti: carbons 0-3 (C-C 154 pm, tetrahedral angles), hydrogens placed.
+inline zt::FragPtr antiButane()
+{
+    const double pi = 3.14159265358979323846, tetra = 1.9106332362490186;
+    zt::FragPtr f = zt::alkane(4, true);
+    const ku_Point c0(0, 0, 0), c1(154, 0, 0);
+    const ku_Point c2 = zt::placeInternal(ku_Point(0, 100, 0), c0, c1, 154.0, tetra, pi);
+    const ku_Point c3 = zt::placeInternal(c0, c1, c2, 154.0, tetra, pi);
+    placeHeavy(f.get(), {c0, c1, c2, c3});
+    return f;
+}
+
+// Point i of the fragment's own geometry.
+inline ku_Point ownPoint(db_Frag* f, int i) { return *db_f2ConfNodePoint(f->ownGeom(), f->node(i)); }
 
 }  // namespace ept
 

@@ -2,6 +2,7 @@
 //
 //     zt::QueryPtr qp;                        // an empty query, qp.q
 //     db_QAtom* a = dq_addQAtom(qp.q, nullptr);
+//     zt::QueryPtr made(dm_convertFragToQuery(...));   // takes a query over (null too)
 #ifndef ZYM_TESTS_SUPPORT_QUERY_H
 #define ZYM_TESTS_SUPPORT_QUERY_H
 
@@ -15,12 +16,13 @@ namespace zt {
 struct QueryPtr {
     db_Query* q = db_cQuery();
     QueryPtr() = default;
+    explicit QueryPtr(db_Query* adopt) : q(adopt) {}
     QueryPtr(const QueryPtr&) = delete;
     QueryPtr& operator=(const QueryPtr&) = delete;
     ~QueryPtr()
     {
         db_Frag* f = q;
-        du_deleteFrag(f);
+        if (f) du_deleteFrag(f);
     }
 };
 

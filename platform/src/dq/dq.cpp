@@ -54,6 +54,7 @@ db_QAtom* dq_addQAtom(db_Query* query, db_Operator* op)
     if (op && op->query() != query) ku_err::ku_assertFail("dq_addQAtom: operator of another query\n");
     db_QAtom* qatom = new db_QAtom;
     query->addNode(qatom, query->nodesSize());
+    query->adoptQObj(qatom);
     if (op) op->addQObj(qatom);
     return qatom;
 }
@@ -64,6 +65,7 @@ db_QPoint* dq_addQPoint(db_Query* query, db_Operator* op)
     if (op && op->query() != query) ku_err::ku_assertFail("dq_addQPoint: operator of another query\n");
     db_QPoint* qpoint = new db_QPoint;
     query->addNode(qpoint, query->nodesSize());
+    query->adoptQObj(qpoint);
     if (op) op->addQObj(qpoint);
     return qpoint;
 }
@@ -79,6 +81,7 @@ db_QBond* dq_addQBond(db_Query* query, db_Operator* op, db_QAtom* a, db_QAtom* b
     query->addEdge(qbond, query->edgesSize());
     a->addFirstEdge(qbond, nullptr);
     b->addSecondEdge(qbond, nullptr);
+    query->adoptQObj(qbond);
     if (op) op->addQObj(qbond);
     return qbond;
 }

@@ -1,4 +1,5 @@
-// Transforms: a rotation about an axis through the origin, and its application.
+// Transforms: a rotation about an axis through the origin, its application and the
+// inverse of a transform.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,58 @@ TEST(DuTrans, NewTransformIsTheIdentityAndNullsStop)
     EXPECT_EQ(p, ku_Point(1.5, -2, 7));
     EXPECT_EQ(zt::stopText([] { du_rotateTrans(nullptr, 1, 0, 0, 1); }), "du_rotateTrans: Null trans passed\n");
     EXPECT_EQ(zt::stopText([&] { du_multPointTrans(nullptr, &t); }), "du_multPointTrans: Null point passed\n");
+}
+
+TEST(DuTrans, TheInverseUndoesTheTransformAndASingularOneIsRefused)
+{
+    db_Trans t;
+    du_rotateTrans(&t, 0.7, 1, 2, 3);
+    t.m[0][0] *= 2.0;  // not a pure rotation
+    t.t[0] = 10;
+    t.t[1] = -4;
+    t.t[2] = 0.5;
+    db_Trans inv;
+    ASSERT_EQ(du_invertTrans(&t, &inv), 1);
+    ku_Point p(3, -1, 2);
+    du_multPointTrans(&p, &t);
+    du_multPointTrans(&p, &inv);
+    EXPECT_NEAR(p.x, 3, 1e-12);
+    EXPECT_NEAR(p.y, -1, 1e-12);
+    EXPECT_NEAR(p.z, 2, 1e-12);
+    db_Trans flat;
+    flat.m[2][2] = 0.0;
+    db_Trans kept = inv;
+    EXPECT_EQ(du_invertTrans(&flat, &inv), 0);
+    EXPECT_EQ(inv.t[0], kept.t[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuTrans, ProductsAppliesTheFirstThenTheSecondAndTheInverseUndoesIt)
+{
+    db_Trans turn, shift, both;
+    du_rotateTrans(&turn, std::acos(-1.0) / 2, 0, 0, 1);
+    shift.t[0] = 10.0;
+    du_multTrans(&turn, &shift, &both);
+    ku_Point p(1.0, 2.0, 3.0);
+    du_multPointTrans(&p, &both);
+    EXPECT_NEAR(p.x, -2.0 + 10.0, 1e-12);
+    EXPECT_NEAR(p.y, 1.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+    du_invertTrans(&both);
+    du_multPointTrans(&p, &both);
+    EXPECT_NEAR(p.x, 1.0, 1e-12);
+    EXPECT_NEAR(p.y, 2.0, 1e-12);
+    EXPECT_NEAR(p.z, 3.0, 1e-12);
+    du_identityTrans(&both);
+    EXPECT_EQ(both.m[0][1], 0.0);
+    EXPECT_EQ(both.t[0], 0.0);
+
+    db_Trans flat;
+    flat.m[2][2] = 0.0;
+    EXPECT_EQ(zt::stopText([&] { du_invertTrans(&flat); }), "du_invertTrans: singular transform");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../topol/graphTestSupport.h"
 #include "dmconf.h"
+#include "env.h"
 #include "fixture.h"
 #include "settings.h"
 #include "zym/du/du.h"
@@ -63,29 +64,6 @@ void rotateAndShift(db_Conf* conf, double angle, double ux, double uy, double uz
     }
 }
 
-// Sets an environment variable for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        if (old) saved_ = old, had_ = true;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            ::setenv(name_, saved_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string saved_;
-    bool had_ = false;
-};
-
 // --- centring ---------------------------------------------------------------------------------
 
 TEST(ConfCentre, ToleranceDecidesWhetherAnythingMoves)
@@ -122,7 +100,7 @@ TEST(ConfCentre, SwitchesTurnOffOnlyTheToleranceForm)
                   "dm_translateConfToOrigin: bad epsilon value!!\n");
     }
     for (const char* value : {"1", "no"}) {
-        ScopedEnv env("ZYM_DEBUG_NO_CENTER_CONF", value);
+        zt::ScopedEnv env("ZYM_DEBUG_NO_CENTER_CONF", value);
         zt::FragPtr f = zt::makeFrag("C C", "0-1", coords);
         dm_translateConfToOrigin(f.geom(), 0.1);
         expectPointNear(*f.geom()->point(0), 110, 20, 30, 0.0);
@@ -133,7 +111,7 @@ TEST(ConfCentre, SwitchesTurnOffOnlyTheToleranceForm)
     }
     {
         // An empty text does not switch centring off.
-        ScopedEnv env("ZYM_DEBUG_NO_CENTER_CONF", "");
+        zt::ScopedEnv env("ZYM_DEBUG_NO_CENTER_CONF", "");
         zt::FragPtr f = zt::makeFrag("C C", "0-1", coords);
         dm_translateConfToOrigin(f.geom(), 0.1);
         expectPointNear(*f.geom()->point(0), 10, 0, 0);

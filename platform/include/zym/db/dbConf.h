@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "zym/db/dbObj.h"
+#include "zym/db/dbTrans.h"
 #include "zym/kernel/kuPoint.h"
 
 class db_Frag;
@@ -169,7 +170,9 @@ public:
     explicit db_Flat(db_Frag* owner) : db_Conf(db_kFlat, owner) {}
 };
 
-// A displayed instance of a conformation; owned by it and deleted with it.
+// A displayed instance of a conformation; owned by it and deleted with it. Its
+// two transforms (both the identity at first) place the conformation's points on
+// display: the composite transform first, then the position transform.
 class db_ConfInst : public db_Obj {
 public:
     // Appends the instance to the conformation's list (conf must not be null).
@@ -177,6 +180,8 @@ public:
     ~db_ConfInst() override;
 
     db_Conf* conf() const { return conf_; }
+    db_Trans* compositeTrans() { return &composite_; }
+    db_Trans* positionTrans() { return &position_; }
 
     // Deletes every display property this instance holds for the object.
     void forgetVisProps(const db_Obj* obj);
@@ -189,6 +194,8 @@ private:
     friend class db_Conf;
     db_Conf* conf_ = nullptr;
     int pos_ = -1;
+    db_Trans composite_;
+    db_Trans position_;
     std::vector<db_VisProp*> visProps_;
 };
 

@@ -22,6 +22,7 @@
 #ifndef ZYM_DB_DBGROUP_H
 #define ZYM_DB_DBGROUP_H
 
+#include <memory>
 #include <vector>
 
 #include "zym/db/dbFrag.h"
@@ -64,6 +65,13 @@ private:
     db_Header* header_ = nullptr;
     int headerPos_ = -1;
     int groupsUsing_ = 0;
+};
+
+// The group element of a substituent kind: a group element that also describes
+// substituents (its groups are substituents of that kind).
+class db_SElem : public db_GElem {
+public:
+    explicit db_SElem(const ku_str& name = ku_str()) : db_GElem(db_kSElem, name) {}
 };
 
 // --- memberships ---------------------------------------------------------------------
@@ -185,8 +193,19 @@ private:
     std::vector<db_GMemb*> parents_;
 };
 
-// A substituent group: a group with a name and a kind (db_SubstitType). Display
-// style and alias come later; the class is open for them.
+// The second name of a substituent (an abbreviation it is drawn with).
+class db_Alias {
+public:
+    explicit db_Alias(const ku_str& name = ku_str()) : name_(name) {}
+    const ku_str& name() const { return name_; }
+    void setName(const ku_str& name) { name_ = name; }
+
+private:
+    ku_str name_;
+};
+
+// A substituent group: a group with a name, a kind (db_SubstitType), a display
+// style and optionally an alias, which it owns.
 class db_Substit : public db_Group {
 public:
     db_Substit(db_Frag* frag, db_GElem* elem, int type, const ku_str& name)
@@ -197,10 +216,17 @@ public:
     void setName(const ku_str& name) { name_ = name; }
     int type() const { return type_; }
     void setType(int type) { type_ = type; }
+    int style() const { return style_; }
+    void setStyle(int style) { style_ = style; }
+    db_Alias* alias() const { return alias_.get(); }
+    // Takes the alias over (null removes the one there).
+    void setAlias(db_Alias* alias) { alias_.reset(alias); }
 
 private:
     ku_str name_;
     int type_ = 0;
+    int style_ = 0;
+    std::unique_ptr<db_Alias> alias_;
 };
 
 // --- views --------------------------------------------------------------------------------
@@ -212,6 +238,10 @@ inline db_Group* db_vObjGroup(db_Obj* obj)
 inline db_Substit* db_vGroupSubstit(db_Group* group)
 {
     return group && group->objKind() == db_kSubstit ? static_cast<db_Substit*>(group) : nullptr;
+}
+inline db_SElem* db_vGElemSElem(db_GElem* gelem)
+{
+    return gelem && gelem->objKind() == db_kSElem ? static_cast<db_SElem*>(gelem) : nullptr;
 }
 inline db_GElem* db_vObjGElem(db_Obj* obj)
 {

@@ -1,0 +1,54 @@
+// Conformational analysis, the library's main job: 50 conformers asked of each of
+// eight drugs of growing size and flexibility, from a fragment without geometries.
+// Reports the time of the run and, as counters, the conformers kept and the time
+// per conformer.
+#include <benchmark/benchmark.h>
+
+#include "epConfAnal.h"
+#include "smiles.h"
+
+namespace {
+
+struct Molecule {
+    const char* name;
+    const char* smiles;
+};
+
+const Molecule molecules[] = {
+    {"cyclohexanol", "OC1CCCCC1"},
+    {"decane", "CCCCCCCCCC"},
+    {"menthol", "CC(C)C1CCC(C)CC1O"},
+    {"ibuprofen", "CC(C)Cc1ccc(cc1)C(C)C(=O)O"},
+    {"diazepam", "CN1C(=O)CN=C(c2ccccc2)c2cc(Cl)ccc21"},
+    {"oseltamivir", "CCOC(=O)C1=CC(OC(CC)CC)C(NC(C)=O)C(N)C1"},
+    {"imatinib", "Cc1ccc(NC(=O)c2ccc(CN3CCN(C)CC3)cc2)cc1Nc1nccc(-c2cccnc2)n1"},
+    {"atorvastatin", "CC(C)c1c(C(=O)Nc2ccccc2)c(-c2ccccc2)c(-c2ccc(F)cc2)n1CCC(O)CC(O)CC(=O)O"},
+};
+
+constexpr int wanted = 50;
+
+void BM_ConfAnalysis(benchmark::State& state)
+{
+    const Molecule& m = molecules[state.range(0)];
+    state.SetLabel(m.name);
+    int kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zt::FragPtr f = zt::smiles(m.smiles, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+        ep_ConfAnal* request = ep_buildConfAnal(0.0, wanted);
+        state.ResumeTiming();
+        int count = wanted;
+        ep_confAnalysis(request, count, f.get(), short(0));
+        kept += count;
+        state.PauseTiming();
+        ep_purgeConfAnal(request);
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.counters["conformers"] = benchmark::Counter(kept, benchmark::Counter::kAvgIterations);
+    state.counters["per_conformer"] =
+        benchmark::Counter(kept, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ConfAnalysis)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
