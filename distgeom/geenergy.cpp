@@ -22,23 +22,28 @@ double distSq(const double* a, const double* b, int stride, double floor)
     return s >= floor ? s : floor;
 }
 
+// Coincident points still get a definite direction to move apart along.
 template <int D>
-inline __attribute__((always_inline)) double distSqAndDelta(const double* a, const double* b, int stride, double* delta, double floor)
+double coincident(double* delta, double floor)
 {
-    double s = 0.0;
-    for (int d = 0; d < D; ++d) {
-        delta[d] = a[d * stride] - b[d * stride];
-        s += delta[d] * delta[d];
-    }
-    if (s >= floor) return s;
-    // Coincident points still get a definite direction to move apart along.
     delta[0] = std::sqrt(floor);
     for (int d = 1; d < D; ++d) delta[d] = 0.0;
     return floor;
 }
 
 template <int D>
-inline __attribute__((always_inline)) void gradUpdate(double* ga, double* gb, int stride, double factor, const double* delta)
+inline double distSqAndDelta(const double* a, const double* b, int stride, double* delta, double floor)
+{
+    double s = 0.0;
+    for (int d = 0; d < D; ++d) {
+        delta[d] = a[d * stride] - b[d * stride];
+        s += delta[d] * delta[d];
+    }
+    return s >= floor ? s : coincident<D>(delta, floor);
+}
+
+template <int D>
+inline void gradUpdate(double* ga, double* gb, int stride, double factor, const double* delta)
 {
     for (int d = 0; d < D; ++d) {
         ga[d * stride] += factor * delta[d];
