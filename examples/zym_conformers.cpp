@@ -7,7 +7,11 @@
 // progress line per molecule goes to standard error (name, conformers kept,
 // seconds). A line the reader refuses gets the reader's message on standard error
 // and the program goes on with the next line. Of a line with several molecules (a
-// salt) the largest is taken.
+// salt) the largest is taken. When the setting "confGen.removeTopSymDuplicate" is
+// true (its default), conformers that are one and the same shape with the atoms of
+// a topologically symmetric group exchanged are removed after the analysis, so a
+// rigid cage is written once; the conformers written are numbered 1, 2, ... by
+// increasing energy.
 //
 //     zym_conformers [-n COUNT] [-o OUT.sdf] [FILE]
 //     zym_conformers -n 5 -o out.sdf examples/molecules.smi
@@ -26,12 +30,14 @@
 #include <vector>
 
 #include "dmSmilesReader.h"
+#include "dmTopSym.h"
 #include "epConfAnal.h"
 #include "zym/db/db.h"
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
 #include "smilesLines.h"
 #include "zym/kernel/kuMsg.h"
+#include "zym/kernel/kuVar.h"
 
 namespace {
 
@@ -170,6 +176,10 @@ void conformers(const std::string& smiles, const std::string& name, int wanted, 
         int count = wanted;
         ep_confAnalysis(request, count, f, short(0));
         ep_purgeConfAnal(request);
+        if (ku_varGetBoolean(ku_varGet("confGen.removeTopSymDuplicate"))) {
+            int removed = 0;
+            dm_removeDuplicateOfTopologicalSymmetry(f, removed);
+        }
         std::vector<db_Geom*> geoms;
         for (db_Geom* g = f->firstGeom(); g; g = f->nextGeom(g)) geoms.push_back(g);
         std::stable_sort(geoms.begin(), geoms.end(),

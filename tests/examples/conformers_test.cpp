@@ -2,7 +2,8 @@
 // reads back with a small reader (counts line, atom and bond blocks, "M  END", the
 // two data fields, "$$$$"), every record with the atom and bond counts of its
 // molecule with hydrogens; standard error has one progress line per molecule and
-// the reader's message for the line it refuses.
+// the reader's message for the line it refuses. Norbornane, a rigid cage, is written
+// once: its other conformers are copies under an exchange of symmetric atoms.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -83,7 +84,7 @@ TEST(ZymConformers, SDFileReadsBack)
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<Record> records = readSD(sdf);
     const std::map<std::string, std::pair<int, int>> counts = {
-        {"ethanol", {9, 8}}, {"benzene", {12, 12}}, {"sodium_acetate", {7, 6}}};
+        {"ethanol", {9, 8}}, {"benzene", {12, 12}}, {"sodium_acetate", {7, 6}}, {"norbornane", {19, 20}}};
     std::map<std::string, int> seen;
     for (const Record& r : records) {
         ASSERT_TRUE(counts.count(r.title)) << r.title;
@@ -95,8 +96,9 @@ TEST(ZymConformers, SDFileReadsBack)
     EXPECT_LE(seen["ethanol"], 3);
     EXPECT_EQ(seen["benzene"], 1);
     EXPECT_GE(seen["sodium_acetate"], 1);
+    EXPECT_EQ(seen["norbornane"], 1);
     const std::string progress = slurp(err);
-    for (const char* name : {"ethanol:", "benzene:", "sodium_acetate:"})
+    for (const char* name : {"ethanol:", "benzene:", "sodium_acetate:", "norbornane: 1 conformers"})
         EXPECT_NE(progress.find(name), std::string::npos) << progress;
     EXPECT_NE(progress.find("broken_open_branch: message project 29 class 1: parseSmiles13"), std::string::npos)
         << progress;

@@ -327,6 +327,20 @@ TEST(ConfAnalRun, ConformersKeepTheDrawnChirality)
     }
 }
 
+TEST(ConfAnalRun, ImpossibleBridgeheadDrawingKeepsNothing)
+{
+    // Camphor as drawn, and with one bridgehead inverted, which the bicyclic cage
+    // cannot take: the embedding meets the drawn chirality only by stretching its
+    // distances, minimisation gives the cage back its own shape, every attempt fails
+    // the structure test and the run ends with nothing kept.
+    zt::FragPtr camphor = zt::smiles("CC1(C)[C@@H]2CC[C@@]1(C)C(=O)C2", ept::quietH);
+    EXPECT_GE(ept::run(camphor.get(), 3), 1);
+    zt::FragPtr inverted = zt::smiles("CC1(C)[C@H]2CC[C@@]1(C)C(=O)C2", ept::quietH);
+    ASSERT_TRUE(inverted);
+    EXPECT_EQ(ept::run(inverted.get(), 3), 0);
+    EXPECT_EQ(inverted->confsSize(), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -2,9 +2,10 @@
 // for 10 conformers each: between 1 and 10 come back, every energy inside the window
 // above the lowest, no two conformers closer than the rejection threshold, and no
 // bond far from its force-field reference length. The poling penalty pulls on the
-// geometry while a conformer is minimised, and fused or crowded ring systems keep
-// some strain at the force field's own minimum (up to 7 pm without poling): the
-// bound is 12 pm.
+// geometry while a conformer is minimised (up to 11.4 pm, a silyl ether's Si-C),
+// and C-C bonds at crowded quaternary or fused-ring centres keep some strain at the
+// force field's own minimum (up to 7.1 pm without poling, unchanged by a longer
+// minimisation): the bound is 12 pm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
