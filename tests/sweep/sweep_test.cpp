@@ -1,0 +1,681 @@
+// Sweep of the public entries over the shipped molecule sets (tests/data/smiles200.smi
+// and tests/data/drugs.txt): each molecule read with its hydrogens, embedded in 3D by
+// distance geometry and handed to every entry that takes a plain molecule. The checks
+// are invariants any sound molecule keeps: finite coordinates, counts that agree,
+// copies and renumbered copies that write the source's canonical SMILES, a duplicate
+// geometry found as exactly one duplicate. Then the edge inputs of the same entries:
+// an empty fragment, a single atom, a salt, a fragment without geometry and one with
+// a flat (z = 0) geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dmAxialEquatorial.h"
+#include "dmCanon.h"
+#include "dmFragCopy.h"
+#include "dmFragFromBits.h"
+#include "dmFragQuery.h"
+#include "dmHClash.h"
+#include "dmHGeometry.h"
+#include "dmLightGraph.h"
+#include "dmRingBonds.h"
+#include "dmRingPerception.h"
+#include "dmSMD.h"
+#include "dmShape.h"
+#include "dmSmiles.h"
+#include "dmStereoIsomers.h"
+#include "dmTopSym.h"
+#include "dmCycle.h"
+#include "ep.h"
+#include "epDynModes.h"
+#include "epFlexFit.h"
+#include "epQuery.h"
+#include "geDriver.h"
+#include "dmConfPool.h"
+#include "messages.h"
+#include "query.h"
+#include "smiles.h"
+#include "stops.h"
+#include "zym/du/du.h"
+#include "../forcefield/epMapFixture.h"
+#include "../forcefield/epTestSupport.h"
+
+namespace {
+
+struct Molecule {
+    std::string name, text;
+};
+
+// Every molecule of both files; in the sanitised build every third one, so that the
+// sweep stays quick there.
+std::vector<Molecule> molecules()
+{
+    std::vector<Molecule> out;
+    auto read = [&](const char* file, bool nameFirst) {
+        std::ifstream in(std::string(ZYM_TEST_DATA_DIR) + "/" + file);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string a, b;
+            if (!(words >> a) || a[0] == '#') continue;
+            words >> b;
+            out.push_back(nameFirst ? Molecule{a, b} : Molecule{b, a});
+        }
+    };
+    read("smiles200.smi", false);
+    read("drugs.txt", true);
+#ifndef NDEBUG
+    std::vector<Molecule> sampled;
+    for (size_t i = 0; i < out.size(); i += 3) sampled.push_back(out[i]);
+    out.swap(sampled);
+#endif
+    return out;
+}
+
+zt::FragPtr readMolecule(const std::string& text)
+{
+    return zt::smiles(text.c_str(), static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+}
+
+std::string canonSmiles(db_Frag* f)
+{
+    ku_str s;
+    dm_generateCanonSmiles(f, s);
+    return s.c_str();
+}
+
+bool finite(const ku_Point* p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
+
+bool allFinite(db_Geom* g)
+{
+    for (int i = 0; i < g->frag()->nodesSize(); ++i)
+        if (!finite(g->point(i))) return false;
+    return true;
+}
+
+int geomCount(db_Frag* f)
+{
+    int n = 0;
+    for (db_Geom* g = f->firstGeom(); g; g = f->nextGeom(g)) ++n;
+    return n;
+}
+
+int componentCount(db_Frag* f)
+{
+    const int n = f->nodesSize();
+    std::vector<int> seen(static_cast<size_t>(n), 0);
+    int parts = 0;
+    for (int s = 0; s < n; ++s) {
+        if (seen[static_cast<size_t>(s)]) continue;
+        ++parts;
+        std::vector<int> stack{s};
+        seen[static_cast<size_t>(s)] = 1;
+        while (!stack.empty()) {
+            db_Atom* a = db_vNodeAtom(f->node(stack.back()));
+            stack.pop_back();
+            if (!a) continue;
+            for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+                db_Atom* o = b->atom1() == a ? b->atom2() : b->atom1();
+                if (!o || seen[static_cast<size_t>(o->index())]) continue;
+                seen[static_cast<size_t>(o->index())] = 1;
+                stack.push_back(o->index());
+            }
+        }
+    }
+    return parts;
+}
+
+// A 3D geometry of every atom by distance geometry (the fragment's own geometry);
+// false when the molecule cannot be embedded.
+bool embed(db_Frag* f)
+{
+    db_ScopedUBit all;
+    f->setNodeBits(all.get(), true);
+    ge_Disgeom* dg = ge_buildDisgeom(f, all.get(), 0, 80.0, 50.0, 3, db_NO_UBIT);
+    if (!dg) return false;
+    db_Geom* g = du_caFragGeom(f, nullptr);
+    int trys = 3;
+    short chiral = 0, cisTrans = 0, dist = 0, ok2D = 0;
+    ge_embedDBGeom(dg, 4711, g, 0, trys, 80.0, 50.0, chiral, cisTrans, dist, ok2D);
+    ge_purgeDisgeom(dg);
+    if (!f->ownGeom()) f->setOwnGeom(g);
+    return true;
+}
+
+struct Compound {
+    db_Frag* frag;
+    ~Compound()
+    {
+        if (!frag) return;
+        db_Compound* c = frag->compound();
+        du_deleteCompound(c);
+    }
+};
+
+// --- the entries, one check each on one molecule (with its own 3D geometry) -------------
+
+void ringSystems(db_Frag* f)
+{
+    struct Seen {
+        int systems = 0, badEdges = 0;
+    } seen;
+    dm_findRingSystems(
+        f,
+        [](void* data, dm_Frag* sys) {
+            Seen* s = static_cast<Seen*>(data);
+            ++s->systems;
+            int edges = 0, nodes = 0;
+            for (dm_Edge* e = dm_fFragEdge(sys); e; e = dm_nFragEdge(sys, e)) {
+                ++edges;
+                db_Bond* b = db_vEdgeBond(dm_fEdgeDBEdge(e));
+                if (!b || !b->inRing()) ++s->badEdges;
+            }
+            for (dm_Node* n = dm_fFragNode(sys); n; n = dm_nFragNode(sys, n)) ++nodes;
+            if (edges < nodes || nodes < 3) ++s->badEdges;
+        },
+        &seen);
+    EXPECT_EQ(seen.badEdges, 0);
+    const int edgesBefore = f->edgesSize();
+    EXPECT_EQ(f->edgesSize(), edgesBefore);
+    int ringBonds = 0;
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b)) ringBonds += b->inRing() ? 1 : 0;
+    EXPECT_EQ(seen.systems == 0, ringBonds == 0);
+}
+
+void fragFromMarks(db_Frag* f, const std::string& smiles)
+{
+    db_ScopedUBit bit;
+    f->setNodeBits(bit.get(), true);
+    ku_VecT<int> oldToNew, newToOld, hydrogenated;
+    zt::FragPtr part(dm_constructFragFromUBits(f, bit.get(), oldToNew, newToOld, hydrogenated));
+    ASSERT_TRUE(part);
+    f->setNodeBits(bit.get(), false);
+    for (int i = 0; i < part->nodesSize() && i < newToOld.size(); ++i) {
+        if (newToOld.get(i) < 0) continue;
+        EXPECT_EQ(oldToNew.get(newToOld.get(i)), i);
+    }
+    // A bare atom is given hydrogens by the valence fill.
+    if (componentCount(f) == 1 && f->edgesSize() > 0) {
+        EXPECT_EQ(part->nodesSize(), f->nodesSize());
+        EXPECT_EQ(canonSmiles(part.get()), smiles);
+    }
+}
+
+void canonicalCopy(db_Frag* f, const std::string& smiles)
+{
+    ku_VecT<int> canon, inverse;
+    Compound c{dm_generateCanonicalFragGeom(f, canon, inverse)};
+    if (dm_sFragHeavyAtom(f) == 0 || componentCount(f) > 1) {
+        EXPECT_FALSE(c.frag);
+        EXPECT_EQ(canon[0], -1000);
+        return;
+    }
+    ASSERT_TRUE(c.frag);
+    ASSERT_EQ(c.frag->nodesSize(), f->nodesSize());
+    EXPECT_EQ(canonSmiles(c.frag), smiles);
+    ASSERT_EQ(geomCount(c.frag), geomCount(f));
+    db_Geom* g = c.frag->firstGeom();
+    db_Geom* s = f->firstGeom();
+    for (int i = 0; i < f->nodesSize(); ++i) {
+        EXPECT_EQ(inverse[canon[i]], i);
+        EXPECT_EQ(g->point(i)->x, s->point(canon[i])->x);
+    }
+}
+
+void fragCopy(db_Frag* f, const std::string& smiles)
+{
+    db_Geom* g = f->ownGeom();
+    zt::FragPtr c(dm_copyFragFlatGeom(f, nullptr, nullptr, g, nullptr, 1));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->nodesSize(), f->nodesSize());
+    EXPECT_EQ(canonSmiles(c.get()), smiles);
+    db_Geom* cg = c->firstGeom();
+    ASSERT_TRUE(cg);
+    for (int i = 0; i < f->nodesSize(); ++i) EXPECT_EQ(cg->point(i)->y, g->point(i)->y);
+    ASSERT_TRUE(c->firstFlat());
+    for (int i = 0; i < f->nodesSize(); ++i) EXPECT_TRUE(finite(c->firstFlat()->point(i)));
+    // Appended to the first copy: twice the atoms, one molecule per copy.
+    db_Frag* twice = dm_appendFragFlatGeom(f, nullptr, nullptr, g, nullptr, 1, c.get(), c->firstFlat(), nullptr, cg,
+                                           nullptr);
+    EXPECT_EQ(twice, c.get());
+    EXPECT_EQ(c->nodesSize(), 2 * f->nodesSize());
+    EXPECT_EQ(componentCount(c.get()), 2 * componentCount(f));
+}
+
+void queryAndShape(db_Frag* f)
+{
+    zt::QueryPtr q(dm_convertFragToQuery(f, nullptr, nullptr, f->ownGeom(), nullptr));
+    ASSERT_TRUE(q.q);
+    zt::QueryPtr s(dm_convertFragToShape(f, nullptr, nullptr, f->ownGeom(), nullptr));
+    ASSERT_TRUE(s.q);
+}
+
+void smd(db_Frag* f)
+{
+    std::unique_ptr<SMDFrag> m(convFrag2SMDFrag(f));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->atomCount(), f->nodesSize());
+    EXPECT_EQ(m->bondCount(), f->edgesSize());
+    db_Geom* g = f->firstGeom();
+    for (int i = 0; i < m->atomCount(); ++i) {
+        const SMDAtom* a = m->atom(i);
+        ASSERT_TRUE(a);
+        EXPECT_NEAR(a->x * 100.0, g->point(i)->x, 1e-6);
+        EXPECT_TRUE(std::isfinite(a->y) && std::isfinite(a->z));
+    }
+}
+
+void hydrogenPlacement(db_Frag* f)
+{
+    db_Geom* g = f->ownGeom();
+    std::vector<ku_Point> heavy;
+    for (int i = 0; i < f->nodesSize(); ++i) heavy.push_back(*g->point(i));
+    dm_computeHydrogenPositions(g);
+    EXPECT_TRUE(allFinite(g));
+    for (int i = 0; i < f->nodesSize(); ++i) {
+        db_Atom* a = db_vNodeAtom(f->node(i));
+        if (!a || du_tAtomIsHydrogen(a)) continue;
+        EXPECT_EQ(g->point(i)->z, heavy[static_cast<size_t>(i)].z) << i;
+    }
+}
+
+// A copy without hydrogens, each sp3 carbon completed again by the tetrahedral shape.
+void hydrogenShapes(db_Frag* f)
+{
+    zt::FragPtr c(dm_copyFragFlatGeom(f, nullptr, nullptr, f->ownGeom(), nullptr, 0));
+    ASSERT_TRUE(c);
+    c->setOwnGeom(c->firstGeom());
+    const int heavy = c->nodesSize();
+    for (int i = 0; i < heavy; ++i) {
+        db_Atom* a = db_vNodeAtom(c->node(i));
+        db_Atom* src = db_vNodeAtom(f->node(i));  // heavy atoms keep their order
+        if (!a || a->elem()->atomicNumber() != 6 || a->aromatic()) continue;
+        int single = 0, bonds = 0;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) ++bonds, single += b->code() == 100;
+        const int h = du_sAtomBond(src) - bonds;
+        if (single != bonds || bonds + h != 4 || h == 0) continue;
+        dm_setTetrahedralGeometry(a, h);
+    }
+    EXPECT_TRUE(allFinite(c->firstGeom()));
+}
+
+// On a copy: the search clears the marks of centres that are none.
+void stereoIsomers(db_Frag* source)
+{
+    zt::FragPtr copy(dm_copyFragFlatGeom(source, nullptr, nullptr, nullptr, nullptr, 1));
+    db_Frag* f = copy.get();
+    dm_findStereoCenters(f, 1);
+    int unknown = 0;
+    dm_countUnknownTetravalentStereoCenters(f, unknown);
+    EXPECT_GE(unknown, 0);
+    if (unknown > 6) return;
+    db_ScopedUBit bit;
+    f->setAtomBits(bit.get(), true);
+    int total = 0, extra = 0, isomers = 0;
+    dm_enumerateStereoIsomers(f, bit.get(), 0, f->firstAtom(), 1000, 1, total, extra, &isomers,
+                              [](void* data, int&, db_Frag*) { return ++*static_cast<int*>(data); });
+    f->setAtomBits(bit.get(), false);
+    EXPECT_GE(isomers, 1 << unknown);
+    int after = 0;
+    dm_countUnknownTetravalentStereoCenters(f, after);
+    EXPECT_EQ(after, unknown);
+}
+
+// On a copy: ring perception rewrites the rings it finds in the aromatic form.
+void axialEquatorial(db_Frag* source)
+{
+    zt::FragPtr copy(dm_copyFragFlatGeom(source, nullptr, nullptr, source->ownGeom(), nullptr, 1));
+    db_Frag* f = copy.get();
+    f->setOwnGeom(f->firstGeom());
+    dm_Cycle* cycle = dm_findSimpleCycles(f);
+    const size_t n = static_cast<size_t>(f->nodesSize());
+    std::vector<int> classes(n, -9), codes(n, -9), perAtom(n, -9), hist(1024, 0);
+    ku_VecT<db_Atom*> centres;
+    const int count = dm_checkAECenters(f, cycle, nullptr, classes.data(), codes.data(), centres, perAtom.data());
+    EXPECT_GE(count, 0);
+    int pattern = -2;
+    dm_checkRSandAEFordbGeom(f->ownGeom(), cycle, hist.data(), pattern, perAtom.data());
+    EXPECT_GE(pattern, -1);
+    if (count > 0 && count <= 30) {
+        std::vector<int> mask(static_cast<size_t>(count), 1);
+        db_Geom* flipped = dm_flipAEFordbGeom(f->ownGeom(), cycle, hist.data(), 1, pattern, 0, mask.data(), count,
+                                              centres);
+        ASSERT_TRUE(flipped);
+        EXPECT_TRUE(allFinite(flipped));
+        du_deleteGeom(flipped, 0);
+    }
+    if (cycle) dm_purgeCycle(cycle);
+}
+
+void topSym(db_Frag* f)
+{
+    if (dm_sFragHeavyAtom(f) == 0) return;  // nothing to fit
+    db_Geom* twin = du_caFragGeom(f->ownGeom(), f->lastConf());
+    const int before = geomCount(f);
+    int removed = -1;
+    EXPECT_EQ(dm_removeDuplicateOfTopologicalSymmetry(f, removed), 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(geomCount(f), before - 1);
+    (void)twin;
+}
+
+int heavyDegree(db_Atom* a)
+{
+    int n = 0;
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) n += !du_tAtomIsHydrogen(db_oOtherAtomBond(b, a));
+    return n;
+}
+
+// Three heavy atoms held in blobs at their places: the fit keeps the molecule finite
+// and near where it was.
+void flexibleFit(db_Frag* f)
+{
+    if (dm_sFragHeavyAtom(f) < 3) return;
+    db_Geom* g = du_caFragGeom(f->ownGeom(), f->lastConf());
+    {
+    ept::MapFixture fx(f, 1);
+    db_rMapConf2(fx.map, g);
+    for (int i = 0, held = 0; i < f->nodesSize() && held < 3; ++i) {
+        db_Atom* a = db_vNodeAtom(f->node(i));
+        if (!a || du_tAtomIsHydrogen(a)) continue;
+        fx.blobOn(f, i, *g->point(i), 50.0);
+        ++held;
+    }
+    ept::ModelPtr m(ep_cFragForFlexibleFit(f, nullptr));
+    ASSERT_TRUE(m);
+    ep_addConstraintsFlex(m.get(), fx.map);
+    ep_setFragFlexFitMolEnergyThreshold(m.get(), g, 10000.0);
+    double E = 0.0;
+    ep_minimizeDBGeomFlexibleFit(m.get(), g, E);
+    EXPECT_TRUE(std::isfinite(E));
+    EXPECT_TRUE(allFinite(g));
+    }
+    du_deleteGeom(g, 0);
+}
+
+// The first open-chain single bond between two heavy atoms that both have another
+// heavy neighbour, turned by 120 degrees.
+void bondRotation(db_Frag* f)
+{
+    db_Bond* bond = nullptr;
+    for (db_Bond* b = f->firstBond(); b && !bond; b = f->nextBond(b)) {
+        db_Atom* a1 = b->atom1();
+        db_Atom* a2 = b->atom2();
+        if (b->code() != 100 || b->inRing() || du_tAtomIsHydrogen(a1) || du_tAtomIsHydrogen(a2)) continue;
+        if (heavyDegree(a1) > 1 && heavyDegree(a2) > 1) bond = b;
+    }
+    if (!bond) return;
+    db_Geom* g = du_caFragGeom(f->ownGeom(), f->lastConf());
+    {
+        ept::ModelPtr m(ep_cFragForDMBondRotation(f));
+        ASSERT_TRUE(m);
+        if (ep_buildBondDMConstraints(m.get(), bond, bond->atom1())) {
+            double energy = 0.0, undone = -1.0;
+            ep_minimizeDBGeomDMBondRotation(m.get(), g, 2.0943951023931953, 1.0e6, 0, energy, undone);
+            EXPECT_TRUE(std::isfinite(energy));
+            EXPECT_TRUE(undone == 0.0 || undone == 1.0);
+            EXPECT_TRUE(allFinite(g));
+        }
+    }
+    du_deleteGeom(g, 0);
+}
+
+struct Entry {
+    const char* name;
+    std::function<void(db_Frag*, const std::string&)> check;
+};
+
+const std::vector<Entry>& entries()
+{
+    static const std::vector<Entry> table = {
+        {"ring systems", [](db_Frag* f, const std::string&) { ringSystems(f); }},
+        {"fragment from marks", fragFromMarks},
+        {"canonical copy", canonicalCopy},
+        {"fragment copy", fragCopy},
+        {"query and shape", [](db_Frag* f, const std::string&) { queryAndShape(f); }},
+        {"SMD", [](db_Frag* f, const std::string&) { smd(f); }},
+        {"hydrogen shapes", [](db_Frag* f, const std::string&) { hydrogenShapes(f); }},
+        {"hydrogen placement", [](db_Frag* f, const std::string&) { hydrogenPlacement(f); }},
+        {"axial/equatorial", [](db_Frag* f, const std::string&) { axialEquatorial(f); }},
+        {"stereo-isomers", [](db_Frag* f, const std::string&) { stereoIsomers(f); }},
+        {"topological symmetry", [](db_Frag* f, const std::string&) { topSym(f); }},
+        {"flexible fit", [](db_Frag* f, const std::string&) { flexibleFit(f); }},
+        {"bond rotation", [](db_Frag* f, const std::string&) { bondRotation(f); }},
+    };
+    return table;
+}
+
+TEST(Sweep, EveryEntryOnEveryMolecule)
+{
+    int embedded = 0;
+    std::string notEmbedded;
+    for (const Molecule& m : molecules()) {
+        SCOPED_TRACE(m.name + " " + m.text);
+        zt::FragPtr f = readMolecule(m.text);
+        ASSERT_TRUE(f);
+        dm_markFragBondsInCycles(f.get());
+        const std::string read = canonSmiles(f.get());
+        if (!embed(f.get())) {
+            if (dm_sFragHeavyAtom(f.get()) > 0) notEmbedded += " " + m.name;
+            zt::crudePlace(f.get(), 5);
+        }
+        // Embedding perceives the rings, which writes them in the aromatic form.
+        const std::string smiles = canonSmiles(f.get());
+        if (read.find('=') == std::string::npos) {
+            EXPECT_EQ(smiles, read);
+        }
+        ASSERT_TRUE(allFinite(f->ownGeom()));
+        ++embedded;
+        for (const Entry& e : entries()) {
+            SCOPED_TRACE(e.name);
+            e.check(f.get(), smiles);
+            EXPECT_EQ(canonSmiles(f.get()), smiles);
+        }
+    }
+    EXPECT_GT(embedded, 0);
+    // Only molecules without a heavy atom give distance geometry nothing to embed.
+    EXPECT_EQ(notEmbedded, "");
+}
+
+// --- edge inputs --------------------------------------------------------------------
+
+// A fragment of one edge kind, built fresh for every entry.
+struct Edge {
+    const char* name;
+    std::function<zt::FragPtr()> make;
+};
+
+zt::FragPtr withPlane(zt::FragPtr f, bool flatOnly)
+{
+    const int n = f->nodesSize();
+    db_Conf* c = flatOnly ? static_cast<db_Conf*>(du_caFragFlat(f.get(), nullptr))
+                          : static_cast<db_Conf*>(du_caFragGeom(f.get(), nullptr));
+    for (int i = 0; i < n; ++i) *c->point(i) = ku_Point{140.0 * std::cos(i * 1.0472), 140.0 * std::sin(i * 1.0472), 0.0};
+    return f;
+}
+
+const std::vector<Edge>& edges()
+{
+    static const std::vector<Edge> table = {
+        {"empty fragment", [] { return zt::FragPtr(db_cFrag()); }},
+        {"empty fragment with a geometry",
+         [] {
+             zt::FragPtr f(db_cFrag());
+             du_caFragGeom(f.get(), nullptr);
+             return f;
+         }},
+        {"one bare atom", [] { return zt::makeFrag("C", "", "0,0,0"); }},
+        {"methane without geometry", [] { return readMolecule("C"); }},
+        {"salt of two bare ions", [] { return zt::makeFrag("Na+ Cl-", "", "0,0,0; 280,0,0"); }},
+        {"two molecules", [] { return zt::makeFrag("C O C O", "0-1 2-3", "0,0,0; 143,0,0; 0,400,0; 143,400,0"); }},
+        {"flat geometry", [] { return withPlane(zt::makeFrag("C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0"), false); }},
+        {"layout only", [] { return withPlane(readMolecule("c1ccccc1"), true); }},
+    };
+    return table;
+}
+
+// Each entry on each edge fragment: it either finishes with a sound answer or stops
+// with its own clear text, never crashes; the answers checked are those the entry
+// documents for these inputs.
+TEST(Sweep, EdgeInputs)
+{
+    zt::MessageRecorder messages;
+    struct Call {
+        const char* name;
+        std::function<void(db_Frag*)> run;
+    };
+    const std::vector<Call> calls = {
+        {"ring systems", [](db_Frag* f) { ringSystems(f); }},
+        {"fragment from marks",
+         [](db_Frag* f) {
+             db_ScopedUBit bit;
+             f->setNodeBits(bit.get(), true);
+             ku_VecT<int> a, b, h;
+             zt::FragPtr part(dm_constructFragFromUBits(f, bit.get(), a, b, h));
+             EXPECT_TRUE(part);
+             EXPECT_EQ(part->nodesSize() == 0, f->nodesSize() == 0);
+         }},
+        {"canonical copy",
+         [](db_Frag* f) {
+             ku_VecT<int> canon, inverse;
+             Compound c{dm_generateCanonicalFragGeom(f, canon, inverse)};
+             if (!c.frag) return;
+             EXPECT_EQ(c.frag->nodesSize(), f->nodesSize());
+         }},
+        {"fragment copy",
+         [](db_Frag* f) {
+             zt::FragPtr c(dm_copyFragFlatGeom(f, f->firstFlat(), nullptr, f->firstGeom(), nullptr, 1));
+             ASSERT_TRUE(c);
+             EXPECT_EQ(c->nodesSize(), f->nodesSize());
+             EXPECT_EQ(geomCount(c.get()), f->firstGeom() ? 1 : 0);
+         }},
+        {"query",
+         [](db_Frag* f) { zt::QueryPtr q(dm_convertFragToQuery(f, f->firstFlat(), nullptr, f->firstGeom(), nullptr)); }},
+        {"shape",
+         [](db_Frag* f) {
+             zt::QueryPtr q(dm_convertFragToShape(f, f->firstFlat(), nullptr, f->firstGeom(), nullptr));
+             EXPECT_EQ(q.q == nullptr, f->firstGeom() == nullptr);
+         }},
+        {"SMD",
+         [](db_Frag* f) {
+             std::unique_ptr<SMDFrag> m(convFrag2SMDFrag(f));
+             EXPECT_EQ(m == nullptr, f->firstGeom() == nullptr);
+         }},
+        {"hydrogen placement",
+         [](db_Frag* f) {
+             if (!f->firstGeom()) return;
+             dm_computeHydrogenPositions(f->firstGeom());
+             EXPECT_TRUE(allFinite(f->firstGeom()));
+         }},
+        {"hydrogen shapes",
+         [](db_Frag* f) {
+             for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a))
+                 if (du_sAtomBond(a) == 0) dm_setTetrahedralGeometry(a, 4);
+             if (!f->ownGeom()) return;
+             EXPECT_TRUE(allFinite(f->ownGeom()));
+         }},
+        {"distance geometry",
+         [](db_Frag* f) {
+             for (int dim : {3, 2}) {
+                 db_ScopedUBit all;
+                 f->setNodeBits(all.get(), true);
+                 ge_Disgeom* dg = ge_buildDisgeom(f, all.get(), 0, 80.0, 50.0, dim, db_NO_UBIT);
+                 if (!dg) continue;
+                 db_Geom* g = du_caFragGeom(f, nullptr);
+                 int trys = 2;
+                 short c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+                 ge_embedDBGeom(dg, 7, g, 0, trys, 80.0, 50.0, c1, c2, c3, c4);
+                 ge_purgeDisgeom(dg);
+                 EXPECT_TRUE(allFinite(g)) << dim;
+             }
+         }},
+        {"stereo-isomers",
+         [](db_Frag* f) {
+             int n = -1;
+             dm_countUnknownTetravalentStereoCenters(f, n);
+             EXPECT_EQ(n, 0);
+             EXPECT_EQ(dm_isomerConfsShouldBeGeneratedSeparately(f, 10), 0);
+             int total = 0, extra = 0;
+             dm_enumerateStereoIsomers(f, db_NO_UBIT, 0, f->firstAtom(), 10, 1, total, extra, nullptr,
+                                       [](void*, int&, db_Frag*) { return 0; });
+         }},
+        {"axial/equatorial",
+         [](db_Frag* f) {
+             dm_markFragBondsInCycles(f);
+             dm_Cycle* cycle = dm_findSimpleCycles(f);
+             std::vector<int> v(static_cast<size_t>(f->nodesSize()) + 1, 0), hist(1024, 0);
+             ku_VecT<db_Atom*> centres;
+             EXPECT_EQ(dm_checkAECenters(f, cycle, nullptr, v.data(), v.data(), centres, v.data()), 0);
+             int pattern = -9;
+             if (f->firstGeom()) dm_checkRSandAEFordbGeom(f->firstGeom(), cycle, hist.data(), pattern, v.data());
+             if (cycle) dm_purgeCycle(cycle);
+         }},
+        {"topological symmetry",
+         [](db_Frag* f) {
+             if (f->firstGeom()) du_caFragGeom(f->firstGeom(), f->lastConf());
+             int removed = -1;
+             EXPECT_EQ(dm_removeDuplicateOfTopologicalSymmetry(f, removed), 1);
+         }},
+        {"pooling",
+         [](db_Frag* f) {
+             ku_VecT<db_Obj*> none;
+             EXPECT_EQ(dm_collectPooledConfs(f, none, 5, dm_GenNoEnergies), 0);
+             dm_sortDBGeomByEnergy(f);
+         }},
+        {"flexible fit",
+         [](db_Frag* f) {
+             ept::ModelPtr m(ep_cFragForFlexibleFit(f, nullptr));
+             if (!m || !f->firstGeom()) return;
+             double E = -1.0;
+             ep_minimizeDBGeomFlexibleFit(m.get(), f->firstGeom(), E);
+             EXPECT_TRUE(std::isfinite(E));
+             EXPECT_TRUE(allFinite(f->firstGeom()));
+         }},
+    };
+    for (const Edge& e : edges()) {
+        for (const Call& c : calls) {
+            SCOPED_TRACE(std::string(e.name) + " / " + c.name);
+            zt::FragPtr f = e.make();
+            ASSERT_TRUE(f);
+            dm_markFragBondsInCycles(f.get());
+            const std::string stop = zt::stopText([&] { c.run(f.get()); });
+            if (!stop.empty()) std::printf("[stop] %s / %s: %s\n", e.name, c.name, stop.c_str());
+        }
+    }
+}
+
+// The entries that document a null argument as a programming error stop with
+// their text.
+TEST(Sweep, NullArguments)
+{
+    ku_VecT<int> a, b;
+    int removed = 0;
+    const std::vector<std::function<void()>> calls = {
+        [] { dm_findRingSystems(nullptr, nullptr, nullptr); },
+        [&] { dm_constructFragFromUBits(nullptr, 1, a, b, a); },
+        [&] { dm_generateCanonicalFragGeom(nullptr, a, b); },
+        [] { dm_copyFragFlatGeom(nullptr, nullptr, nullptr, nullptr, nullptr, 1); },
+        [] { dm_convertFragToQuery(nullptr, nullptr, nullptr, nullptr, nullptr); },
+        [] { dm_convertFragToShape(nullptr, nullptr, nullptr, nullptr, nullptr); },
+        [] { convFrag2SMDFrag(nullptr); },
+        [] { dm_computeHydrogenPositions(nullptr); },
+        [] { dm_setTetrahedralGeometry(nullptr, 1); },
+        [] { dm_placeAtomHydrogensByClash(nullptr, nullptr); },
+        [&] { dm_removeDuplicateOfTopologicalSymmetry(nullptr, removed); },
+        [] { dm_isomerConfsShouldBeGeneratedSeparately(nullptr, 4); },
+        [] { dm_swapFragStereoDirections(nullptr); },
+        [] { ge_buildDisgeom(nullptr, db_NO_UBIT, 0, 80.0, 50.0, 3, db_NO_UBIT); },
+        [] { dm_sortDBGeomByEnergy(nullptr); },
+        [] { ep_cFragForFlexibleFit(nullptr, nullptr); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_NE(zt::stopText(calls[i]), "") << i;
+}
+
+}  // namespace
