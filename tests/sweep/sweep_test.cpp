@@ -44,6 +44,7 @@
 #include "smiles.h"
 #include "stops.h"
 #include "zym/du/du.h"
+#include "zym/kernel/koFile.h"
 #include "../forcefield/epMapFixture.h"
 #include "../forcefield/epTestSupport.h"
 
@@ -194,7 +195,9 @@ void fragFromMarks(db_Frag* f, const std::string& smiles)
     db_ScopedUBit bit;
     f->setNodeBits(bit.get(), true);
     ku_VecT<int> oldToNew, newToOld, hydrogenated;
+    ko_stdout->captureBegin();  // the trace of every atom and bond made
     zt::FragPtr part(dm_constructFragFromUBits(f, bit.get(), oldToNew, newToOld, hydrogenated));
+    ko_stdout->captureEnd();
     ASSERT_TRUE(part);
     f->setNodeBits(bit.get(), false);
     for (int i = 0; i < part->nodesSize() && i < newToOld.size(); ++i) {
@@ -226,6 +229,14 @@ void canonicalCopy(db_Frag* f, const std::string& smiles)
     for (int i = 0; i < f->nodesSize(); ++i) {
         EXPECT_EQ(inverse[canon[i]], i);
         EXPECT_EQ(g->point(i)->x, s->point(canon[i])->x);
+    }
+    // The copy of the copy is node by node the same molecule (up to its symmetry).
+    ku_VecT<int> again, againInverse;
+    Compound c2{dm_generateCanonicalFragGeom(c.frag, again, againInverse)};
+    ASSERT_TRUE(c2.frag);
+    for (int i = 0; i < f->nodesSize(); ++i) {
+        EXPECT_EQ(db_vNodeAtom(c2.frag->node(i))->elem(), db_vNodeAtom(c.frag->node(i))->elem()) << i;
+        EXPECT_EQ(du_sAtomBond(db_vNodeAtom(c2.frag->node(i))), du_sAtomBond(db_vNodeAtom(c.frag->node(i)))) << i;
     }
 }
 
@@ -363,6 +374,7 @@ void topSym(db_Frag* f)
     EXPECT_EQ(dm_removeDuplicateOfTopologicalSymmetry(f, removed), 1);
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(geomCount(f), before - 1);
+    EXPECT_TRUE(f->ownGeom());
     (void)twin;
 }
 
@@ -394,7 +406,8 @@ void flexibleFit(db_Frag* f)
     ep_setFragFlexFitMolEnergyThreshold(m.get(), g, 10000.0);
     double E = 0.0;
     ep_minimizeDBGeomFlexibleFit(m.get(), g, E);
-    EXPECT_TRUE(std::isfinite(E));
+    // Coincident atoms have an unbounded energy: never a NaN, though.
+    EXPECT_FALSE(std::isnan(E));
     EXPECT_TRUE(allFinite(g));
     }
     du_deleteGeom(g, 0);
@@ -427,6 +440,33 @@ void bondRotation(db_Frag* f)
     du_deleteGeom(g, 0);
 }
 
+// Two copies of the molecule with two geometries each (the own one and a copy of it)
+// pooled into it with energies: every geometry a finite energy, sorted, and the
+// symmetric duplicates gone.
+void pooling(db_Frag* f)
+{
+    if (dm_sFragHeavyAtom(f) == 0) return;
+    const int before = geomCount(f);
+    ku_VecT<db_Obj*> sources;
+    for (int k = 0; k < 2; ++k) {
+        db_Frag* c = dm_copyFragFlatGeom(f, nullptr, nullptr, f->ownGeom(), nullptr, 1);
+        ASSERT_TRUE(c->firstGeom());
+        du_caFragGeom(c->firstGeom(), c->lastConf());
+        sources.append(c);
+    }
+    const int kept = dm_collectPooledConfs(f, sources, 10, dm_GenEnergiesAndFilter);
+    // The filter may keep a copy and delete the geometry the target had.
+    if (!f->ownGeom()) f->setOwnGeom(f->firstGeom());
+    EXPECT_EQ(geomCount(f), before + kept);
+    EXPECT_EQ(geomCount(f), 1);  // every copy equals the own geometry
+    double last = -1.0;
+    for (db_Geom* g = f->firstGeom(); g; g = f->nextGeom(g)) {
+        EXPECT_FALSE(std::isnan(g->absEnergy()));
+        EXPECT_GE(std::fabs(g->absEnergy()), last);
+        last = std::fabs(g->absEnergy());
+    }
+}
+
 struct Entry {
     const char* name;
     std::function<void(db_Frag*, const std::string&)> check;
@@ -446,6 +486,7 @@ const std::vector<Entry>& entries()
         {"axial/equatorial", [](db_Frag* f, const std::string&) { axialEquatorial(f); }},
         {"stereo-isomers", [](db_Frag* f, const std::string&) { stereoIsomers(f); }},
         {"topological symmetry", [](db_Frag* f, const std::string&) { topSym(f); }},
+        {"pooling", [](db_Frag* f, const std::string&) { pooling(f); }},
         {"flexible fit", [](db_Frag* f, const std::string&) { flexibleFit(f); }},
         {"bond rotation", [](db_Frag* f, const std::string&) { bondRotation(f); }},
     };
@@ -482,6 +523,27 @@ TEST(Sweep, EveryEntryOnEveryMolecule)
     EXPECT_GT(embedded, 0);
     // Only molecules without a heavy atom give distance geometry nothing to embed.
     EXPECT_EQ(notEmbedded, "");
+}
+
+// A geometry never set (every point at the origin, as a new geometry starts): the
+// entries that read points give finite answers on it.
+TEST(Sweep, GeometryAtTheOrigin)
+{
+    const std::vector<Molecule> all = molecules();
+    for (size_t k = 0; k < all.size(); k += 4) {
+        SCOPED_TRACE(all[k].name);
+        zt::FragPtr f = readMolecule(all[k].text);
+        ASSERT_TRUE(f);
+        dm_markFragBondsInCycles(f.get());
+        f->setOwnGeom(du_caFragGeom(f.get(), nullptr));
+        const std::string smiles = canonSmiles(f.get());
+        for (const Entry& e : entries()) {
+            SCOPED_TRACE(e.name);
+            const std::string stop = zt::stopText([&] { e.check(f.get(), smiles); });
+            EXPECT_EQ(stop, "");
+            ASSERT_TRUE(allFinite(f->ownGeom()));
+        }
+    }
 }
 
 // --- edge inputs --------------------------------------------------------------------
