@@ -24,6 +24,7 @@
 #include "dmFragQuery.h"
 #include "dmHClash.h"
 #include "dmHGeometry.h"
+#include "dmIdealGeom.h"
 #include "dmLightGraph.h"
 #include "dmRingBonds.h"
 #include "dmRingPerception.h"
@@ -297,7 +298,9 @@ void hydrogenPlacement(db_Frag* f)
     }
 }
 
-// A copy without hydrogens, each sp3 carbon completed again by the tetrahedral shape.
+// A copy without hydrogens whose atoms get their hydrogens back through the shape
+// their bonds call for: every new hydrogen finite, at the ideal length from its atom
+// (or on the atom when the geometry puts a neighbour there).
 void hydrogenShapes(db_Frag* f)
 {
     zt::FragPtr c(dm_copyFragFlatGeom(f, nullptr, nullptr, f->ownGeom(), nullptr, 0));
@@ -306,13 +309,34 @@ void hydrogenShapes(db_Frag* f)
     const int heavy = c->nodesSize();
     for (int i = 0; i < heavy; ++i) {
         db_Atom* a = db_vNodeAtom(c->node(i));
-        db_Atom* src = db_vNodeAtom(f->node(i));  // heavy atoms keep their order
-        if (!a || a->elem()->atomicNumber() != 6 || a->aromatic()) continue;
-        int single = 0, bonds = 0;
-        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) ++bonds, single += b->code() == 100;
-        const int h = du_sAtomBond(src) - bonds;
-        if (single != bonds || bonds + h != 4 || h == 0) continue;
-        dm_setTetrahedralGeometry(a, h);
+        db_Atom* src = db_vNodeAtom(f->node(i));  // the heavy atoms come first in both
+        if (!a || !src || a->elem() != src->elem() || a->aromatic() || a->charge()) continue;
+        int bonds = 0, single = 0, dbl = 0, triple = 0;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+            ++bonds;
+            single += b->code() == 100;
+            dbl += b->code() == 200;
+            triple += b->code() == 300;
+        }
+        const int h = du_sAtomBond(src) - bonds, z = a->elem()->atomicNumber();
+        if (h <= 0) continue;
+        const int before = c->nodesSize();
+        if (z == 6 && single == bonds && bonds + h == 4) dm_setTetrahedralGeometry(a, h);
+        else if (z == 6 && dbl == 1 && single == bonds - 1 && bonds + h == 3) dm_setTrigonalGeometry(a, h);
+        else if (z == 6 && triple == 1 && bonds + h == 2) dm_setLinearGeometry(a, h);
+        else if (z == 7 && single == bonds && bonds + h == 3) dm_setPyramidalGeometry(a, h);
+        else if ((z == 8 || z == 16) && single == bonds && bonds + h == 2) dm_setBentGeometry(a, h);
+        else continue;
+        ASSERT_EQ(c->nodesSize(), before + h);
+        const ku_Point* p = c->firstGeom()->point(i);
+        const double ideal = dm_getIdealBondLength(a->elem(), db_vNodeAtom(c->node(before))->elem(), 100);
+        for (int k = before; k < before + h; ++k) {
+            const ku_Point* q = c->firstGeom()->point(k);
+            ASSERT_TRUE(finite(q));
+            const double d = std::sqrt((q->x - p->x) * (q->x - p->x) + (q->y - p->y) * (q->y - p->y) +
+                                       (q->z - p->z) * (q->z - p->z));
+            EXPECT_TRUE(std::fabs(d - ideal) < 1e-6 || d < 1e-6) << i << " " << d;
+        }
     }
     EXPECT_TRUE(allFinite(c->firstGeom()));
 }
@@ -467,6 +491,25 @@ void pooling(db_Frag* f)
     }
 }
 
+// Three embeddings of a copy with a pole that pushes each from the ones before.
+void poleEmbeddings(db_Frag* f)
+{
+    if (dm_sFragHeavyAtom(f) == 0) return;
+    zt::FragPtr c(dm_copyFragFlatGeom(f, nullptr, nullptr, nullptr, nullptr, 1));
+    db_ScopedUBit all;
+    c->setNodeBits(all.get(), true);
+    ge_Disgeom* dg = ge_buildDisgeom(c.get(), all.get(), 1, 80.0, 50.0, 3, db_NO_UBIT);
+    ASSERT_TRUE(dg);
+    for (int k = 0; k < 3; ++k) {
+        db_Geom* g = du_caFragGeom(c.get(), c->lastConf());
+        int trys = 2;
+        short c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+        ge_embedDBGeom(dg, 99 + k, g, 0, trys, 80.0, 50.0, c1, c2, c3, c4);
+        EXPECT_TRUE(allFinite(g)) << k;
+    }
+    ge_purgeDisgeom(dg);
+}
+
 struct Entry {
     const char* name;
     std::function<void(db_Frag*, const std::string&)> check;
@@ -487,6 +530,7 @@ const std::vector<Entry>& entries()
         {"stereo-isomers", [](db_Frag* f, const std::string&) { stereoIsomers(f); }},
         {"topological symmetry", [](db_Frag* f, const std::string&) { topSym(f); }},
         {"pooling", [](db_Frag* f, const std::string&) { pooling(f); }},
+        {"pole embeddings", [](db_Frag* f, const std::string&) { poleEmbeddings(f); }},
         {"flexible fit", [](db_Frag* f, const std::string&) { flexibleFit(f); }},
         {"bond rotation", [](db_Frag* f, const std::string&) { bondRotation(f); }},
     };
