@@ -623,6 +623,18 @@ const std::vector<Edge>& edges()
         {"two molecules", [] { return zt::makeFrag("C O C O", "0-1 2-3", "0,0,0; 143,0,0; 0,400,0; 143,400,0"); }},
         {"flat geometry", [] { return withPlane(zt::makeFrag("C C C C C C", "0-1 1-2 2-3 3-4 4-5 5-0"), false); }},
         {"layout only", [] { return withPlane(readMolecule("c1ccccc1"), true); }},
+        {"eight hydrogens on one carbon",
+         [] {
+             zt::FragPtr f = zt::makeFrag("C H H H H H H H H", "0-1 0-2 0-3 0-4 0-5 0-6 0-7 0-8");
+             zt::crudePlace(f.get(), 3);
+             return f;
+         }},
+        {"a marker among the atoms",
+         [] {
+             zt::FragPtr f = zt::makeFrag("C O", "0-1", "0,0,0; 143,0,0");
+             du_addMarker(f.get(), 1);
+             return f;
+         }},
     };
     return table;
 }
@@ -672,7 +684,7 @@ TEST(Sweep, EdgeInputs)
         {"SMD",
          [](db_Frag* f) {
              std::unique_ptr<SMDFrag> m(convFrag2SMDFrag(f));
-             EXPECT_EQ(m == nullptr, f->firstGeom() == nullptr);
+             EXPECT_EQ(m == nullptr, f->firstGeom() == nullptr || du_sFragAtom(f) != f->nodesSize());
          }},
         {"hydrogen placement",
          [](db_Frag* f) {
