@@ -510,6 +510,42 @@ void poleEmbeddings(db_Frag* f)
     ge_purgeDisgeom(dg);
 }
 
+// A ring neighbour of a other than not1 and not2, or null.
+db_Atom* ringNeighbour(db_Atom* a, db_Atom* not1, db_Atom* not2)
+{
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+        db_Atom* o = db_oOtherAtomBond(b, a);
+        if (b->inRing() && o != not1 && o != not2) return o;
+    }
+    return nullptr;
+}
+
+// The first ring corner with two ring neighbours that each have a further ring
+// neighbour, flapped by 0.3 rad.
+void cornerFlap(db_Frag* f)
+{
+    db_Atom* corner[5] = {};
+    for (db_Atom* a = f->firstAtom(); a && !corner[0]; a = f->nextAtom(a)) {
+        db_Atom* n1 = ringNeighbour(a, nullptr, nullptr);
+        db_Atom* n2 = n1 ? ringNeighbour(a, n1, nullptr) : nullptr;
+        db_Atom* f1 = n2 ? ringNeighbour(n1, a, n2) : nullptr;
+        db_Atom* f2 = f1 ? ringNeighbour(n2, a, n1) : nullptr;
+        if (f2 && f1 != f2) corner[0] = a, corner[1] = n1, corner[2] = n2, corner[3] = f1, corner[4] = f2;
+    }
+    if (!corner[0]) return;
+    db_Geom* g = du_caFragGeom(f->ownGeom(), f->lastConf());
+    {
+        ept::ModelPtr m(ep_cFragForDMCornerFlap(f));
+        ASSERT_TRUE(m);
+        ASSERT_EQ(ep_buildCornerFlapDMConstraints(m.get(), corner[0], corner[1], corner[2], corner[3], corner[4]), 1);
+        double energy = 0.0, undone = -1.0;
+        ep_minimizeDBGeomDMCornerFlap(m.get(), g, 0.3, 1.0e6, 0, energy, undone);
+        EXPECT_FALSE(std::isnan(energy));
+        EXPECT_TRUE(allFinite(g));
+    }
+    du_deleteGeom(g, 0);
+}
+
 struct Entry {
     const char* name;
     std::function<void(db_Frag*, const std::string&)> check;
@@ -533,6 +569,7 @@ const std::vector<Entry>& entries()
         {"pole embeddings", [](db_Frag* f, const std::string&) { poleEmbeddings(f); }},
         {"flexible fit", [](db_Frag* f, const std::string&) { flexibleFit(f); }},
         {"bond rotation", [](db_Frag* f, const std::string&) { bondRotation(f); }},
+        {"corner flap", [](db_Frag* f, const std::string&) { cornerFlap(f); }},
     };
     return table;
 }
