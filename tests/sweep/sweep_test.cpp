@@ -430,6 +430,16 @@ void flexibleFit(db_Frag* f)
     ep_setFragFlexFitMolEnergyThreshold(m.get(), g, 10000.0);
     double E = 0.0;
     ep_minimizeDBGeomFlexibleFit(m.get(), g, E);
+    db_Geom* fitted = ep_makeQueryMapGeom(fx.map, m.get());
+    ASSERT_TRUE(fitted);
+    EXPECT_TRUE(allFinite(fitted));
+    du_deleteGeom(fitted, 0);
+    // Towards the atom's own point there is no direction: no hydrogen meets it.
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) {
+        if (du_tAtomIsHydrogen(a)) continue;
+        EXPECT_EQ(ep_findHydrogen(g, a, g->point(a->index())), nullptr);
+        break;
+    }
     // Coincident atoms have an unbounded energy: never a NaN, though.
     EXPECT_FALSE(std::isnan(E));
     EXPECT_TRUE(allFinite(g));
