@@ -361,6 +361,15 @@ void stereoIsomers(db_Frag* source)
     int after = 0;
     dm_countUnknownTetravalentStereoCenters(f, after);
     EXPECT_EQ(after, unknown);
+    // Exchanging the senses twice gives the molecule back.
+    const std::string before = canonSmiles(f);
+    const std::string stop = zt::stopText([&] {
+        dm_swapFragStereoDirections(f);
+        dm_swapFragStereoDirections(f);
+    });
+    if (stop.empty()) {
+        EXPECT_EQ(canonSmiles(f), before);
+    }
 }
 
 // On a copy: ring perception rewrites the rings it finds in the aromatic form.
@@ -385,6 +394,20 @@ void axialEquatorial(db_Frag* source)
         ASSERT_TRUE(flipped);
         EXPECT_TRUE(allFinite(flipped));
         du_deleteGeom(flipped, 0);
+        // A half turn at one centre, twice: every point back where it was.
+        std::vector<int> first(static_cast<size_t>(count), 0);
+        first[0] = 1;
+        db_Geom* once = dm_flipAEFordbGeom(f->ownGeom(), cycle, hist.data(), 1, 0, 0, first.data(), count, centres);
+        db_Geom* twice = dm_flipAEFordbGeom(once, cycle, hist.data(), 0, 0, 0, first.data(), count, centres);
+        ASSERT_EQ(twice, once);
+        for (int i = 0; i < f->nodesSize(); ++i) {
+            const ku_Point* p = once->point(i);
+            const ku_Point* q = f->ownGeom()->point(i);
+            EXPECT_NEAR(p->x, q->x, 1e-6) << i;
+            EXPECT_NEAR(p->y, q->y, 1e-6) << i;
+            EXPECT_NEAR(p->z, q->z, 1e-6) << i;
+        }
+        du_deleteGeom(once, 0);
     }
     if (cycle) dm_purgeCycle(cycle);
 }
@@ -393,13 +416,22 @@ void topSym(db_Frag* f)
 {
     if (dm_sFragHeavyAtom(f) == 0) return;  // nothing to fit
     db_Geom* twin = du_caFragGeom(f->ownGeom(), f->lastConf());
+    // The twin has the first two hydrogens of one atom exchanged: the same shape
+    // under a symmetry of the molecule.
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) {
+        std::vector<int> hs;
+        for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b))
+            if (du_tAtomIsHydrogen(db_oOtherAtomBond(b, a))) hs.push_back(db_oOtherAtomBond(b, a)->index());
+        if (du_tAtomIsHydrogen(a) || hs.size() < 2) continue;
+        std::swap(*twin->point(hs[0]), *twin->point(hs[1]));
+        break;
+    }
     const int before = geomCount(f);
     int removed = -1;
     EXPECT_EQ(dm_removeDuplicateOfTopologicalSymmetry(f, removed), 1);
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(geomCount(f), before - 1);
     EXPECT_TRUE(f->ownGeom());
-    (void)twin;
 }
 
 int heavyDegree(db_Atom* a)
