@@ -40,6 +40,8 @@
 #include "epQuery.h"
 #include "geDriver.h"
 #include "dmConfPool.h"
+#include "dmQChem.h"
+#include "zym/dq/dq.h"
 #include "messages.h"
 #include "query.h"
 #include "smiles.h"
@@ -55,7 +57,7 @@ struct Molecule {
     std::string name, text;
 };
 
-// Every molecule of both files; in the sanitised build every third one, so that the
+// Every molecule of both files; in the sanitised build every fourth one, so that the
 // sweep stays quick there.
 std::vector<Molecule> molecules()
 {
@@ -75,7 +77,7 @@ std::vector<Molecule> molecules()
     read("drugs.txt", true);
 #ifndef NDEBUG
     std::vector<Molecule> sampled;
-    for (size_t i = 0; i < out.size(); i += 3) sampled.push_back(out[i]);
+    for (size_t i = 0; i < out.size(); i += 4) sampled.push_back(out[i]);
     out.swap(sampled);
 #endif
     return out;
@@ -588,6 +590,70 @@ void cornerFlap(db_Frag* f)
     du_deleteGeom(g, 0);
 }
 
+// The derived points of a query made from the molecule: the centroid and the plane
+// of its heavy query atoms, an acceptor point on every N and O and a donor point on
+// every N and O with a hydrogen, each in the query's geometry; then the centroid of
+// that geometry and the hydrogens re-placed. Every point finite.
+void queryChemistry(db_Frag* f)
+{
+    zt::QueryPtr qp(dm_convertFragToQuery(f, nullptr, nullptr, f->ownGeom(), nullptr));
+    ASSERT_TRUE(qp.q);
+    db_Query* q = qp.q;
+    db_Geom* g = q->firstGeom();
+    ASSERT_TRUE(g);
+    db_Operator* root = q->rootOperator();
+    std::vector<db_QAtom*> heavy, polar, donors;
+    for (int i = 0; i < q->nodesSize(); ++i) {
+        db_QAtom* a = db_vNodeQAtom(q->node(i));
+        if (!a) continue;
+        const int z = dq_computeQAtomAtomicNumber(a);
+        if (z == 1) continue;
+        heavy.push_back(a);
+        if (z != 7 && z != 8) continue;
+        polar.push_back(a);
+        db_Atom* atom = db_vNodeAtom(f->node(i));
+        for (db_Bond* b = atom ? atom->firstBond() : nullptr; b; b = atom->nextBond(b))
+            if (du_tAtomIsHydrogen(db_oOtherAtomBond(b, atom))) {
+                donors.push_back(a);
+                break;
+            }
+    }
+    if (heavy.empty()) return;
+    std::vector<db_Extend*> extends;
+    db_Extend* centroid = dq_addOperatorExtend(root, db_ExtendCentroid);
+    db_Extend* plane = dq_addOperatorExtend(root, db_ExtendPlane);
+    for (db_QAtom* a : heavy) {
+        db_aExtendInputQObj(centroid, a);
+        db_aExtendInputQObj(plane, a);
+    }
+    db_riExtendAssignedQObj(centroid, 0, dq_addQPoint(q, root));
+    db_riExtendAssignedQObj(plane, 1, dq_addQPoint(q, root));
+    db_riExtendAssignedQObj(plane, 2, dq_addQPoint(q, root));
+    extends.push_back(centroid);
+    extends.push_back(plane);
+    auto hbond = [&](int type, db_QAtom* a) {
+        db_Extend* e = dq_addOperatorExtend(root, type);
+        db_aExtendInputQObj(e, a);
+        db_riExtendAssignedQObj(e, 0, dq_addQVector(q, root, a));
+        db_riExtendAssignedQObj(e, 1, dq_addQPoint(q, root));
+        extends.push_back(e);
+    };
+    for (db_QAtom* a : polar) hbond(db_ExtendHBAcceptor, a);
+    for (db_QAtom* a : donors) hbond(db_ExtendHBDonor, a);
+    for (db_Extend* e : extends) dm_computeExtendAssignedQNodes(g, e, 1, nullptr);
+    EXPECT_TRUE(allFinite(g));
+    // The same in the query's layout, with the directions a drawing gives.
+    db_Flat* flat = q->firstFlat();
+    ASSERT_TRUE(flat);
+    for (db_Extend* e : extends) dm_computeExtendAssignedQNodes(flat, e, 0, nullptr);
+    for (int i = 0; i < q->nodesSize(); ++i) EXPECT_TRUE(finite(flat->point(i))) << i;
+    ku_Point centre;
+    dm_calcConfCentroid(g, &centre);
+    EXPECT_TRUE(finite(&centre));
+    dm_resetQueryHQAtomPositions(q, g);
+    EXPECT_TRUE(allFinite(g));
+}
+
 struct Entry {
     const char* name;
     std::function<void(db_Frag*, const std::string&)> check;
@@ -601,6 +667,7 @@ const std::vector<Entry>& entries()
         {"canonical copy", canonicalCopy},
         {"fragment copy", fragCopy},
         {"query and shape", [](db_Frag* f, const std::string&) { queryAndShape(f); }},
+        {"query chemistry", [](db_Frag* f, const std::string&) { queryChemistry(f); }},
         {"SMD", [](db_Frag* f, const std::string&) { smd(f); }},
         {"hydrogen shapes", [](db_Frag* f, const std::string&) { hydrogenShapes(f); }},
         {"hydrogen placement", [](db_Frag* f, const std::string&) { hydrogenPlacement(f); }},
