@@ -920,7 +920,9 @@ TEST(Sweep, EdgeInputs)
 TEST(Sweep, NullArguments)
 {
     ku_VecT<int> a, b;
-    int removed = 0;
+    ku_VecT<db_Atom*> atoms;
+    int removed = 0, trys = 1;
+    short flag = 0;
     const std::vector<std::function<void()>> calls = {
         [] { dm_findRingSystems(nullptr, nullptr, nullptr); },
         [&] { dm_constructFragFromUBits(nullptr, 1, a, b, a); },
@@ -938,6 +940,33 @@ TEST(Sweep, NullArguments)
         [] { ge_buildDisgeom(nullptr, db_NO_UBIT, 0, 80.0, 50.0, 3, db_NO_UBIT); },
         [] { dm_sortDBGeomByEnergy(nullptr); },
         [] { ep_cFragForFlexibleFit(nullptr, nullptr); },
+        [] { ep_cFragForDMBondRotation(nullptr); },
+        [] { ep_cFragForDMCornerFlap(nullptr); },
+        [] { ep_addConstraintsFlex(nullptr, nullptr); },
+        [] { ep_createMolGeomFromMap(nullptr); },
+        [] { ep_findHydrogen(nullptr, nullptr, nullptr); },
+        [&] { ge_embedDBGeom(nullptr, 1, nullptr, 0, trys, 80.0, 50.0, flag, flag, flag, flag); },
+        [] { dm_Frag* f = nullptr; dm_purgeMiniFrag(f); },
+        [] { dm_aFragNode(nullptr, nullptr, nullptr); },
+        [] { dm_dFragEdge(nullptr, nullptr, nullptr); },
+        [] { dm_a2Node1Node2Edge(nullptr, nullptr, nullptr); },
+        [] { dm_d2Node1Node2Edge(nullptr, nullptr, nullptr); },
+        [] { dm_Node* n = nullptr; dm_kNode(n); },
+        [] { dm_fNode1Node2Edge(nullptr, nullptr); },
+        [] { dm_calcHydrogenClashScore(nullptr, 0, 0, 0, nullptr, 0); },
+        [] { dm_computeExtendAssignedQNodes(nullptr, nullptr, 0, nullptr); },
+        [] { dm_placeMapFlatQPoints(nullptr, nullptr); },
+        [] { dm_calcConfCentroid(nullptr, nullptr); },
+        [] { dm_resetQueryHQAtomPositions(nullptr, nullptr); },
+        [&] { dm_checkAECenters(nullptr, nullptr, nullptr, nullptr, nullptr, atoms, nullptr); },
+        [] { dm_setDBAtomUnknownChiralityFlagsDirection1(nullptr); },
+        [] { isAtomQuasiChiralCenter(nullptr); },
+        [] { dm_buildQuasiChiralNitrogenList(nullptr); },
+        [&] { dm_findFragSymmetryGroup(nullptr, a); },
+        [] { dm_appendFragFlatGeom(nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr, nullptr, nullptr, nullptr); },
+        [&] { dm_copyGeomsToReorderedFrag(nullptr, nullptr, a); },
+        [] { db_frag_to_mol(nullptr, nullptr); },
+        [] { dm_findFragEngThresh(nullptr); },
     };
     for (size_t i = 0; i < calls.size(); ++i) EXPECT_NE(zt::stopText(calls[i]), "") << i;
 }
