@@ -165,11 +165,45 @@ struct Compound {
 
 // --- the entries, one check each on one molecule (with its own 3D geometry) -------------
 
+// The pieces the ring bonds make when joined at shared atoms: an atom with two or
+// three ring bonds lies in one biconnected part, one with four or more joins its
+// rings as a spiro atom does, so these pieces are the ring systems.
+int ringBondPieces(db_Frag* f)
+{
+    std::vector<int> piece(static_cast<size_t>(f->nodesSize()), -1);
+    int pieces = 0;
+    for (db_Atom* s = f->firstAtom(); s; s = f->nextAtom(s)) {
+        if (piece[static_cast<size_t>(s->index())] >= 0) continue;
+        bool inRing = false;
+        for (db_Bond* b = s->firstBond(); b; b = s->nextBond(b)) inRing = inRing || b->inRing();
+        if (!inRing) continue;
+        std::vector<db_Atom*> todo{s};
+        piece[static_cast<size_t>(s->index())] = pieces;
+        while (!todo.empty()) {
+            db_Atom* a = todo.back();
+            todo.pop_back();
+            for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+                db_Atom* o = db_oOtherAtomBond(b, a);
+                if (!b->inRing() || piece[static_cast<size_t>(o->index())] >= 0) continue;
+                piece[static_cast<size_t>(o->index())] = pieces;
+                todo.push_back(o);
+            }
+        }
+        ++pieces;
+    }
+    return pieces;
+}
+
+// Each ring system a piece of ring bonds: every ring bond in exactly one system,
+// nothing else in any, and the fragment's edges as they were.
 void ringSystems(db_Frag* f)
 {
     struct Seen {
         int systems = 0, badEdges = 0;
+        std::vector<int> uses;
     } seen;
+    seen.uses.assign(static_cast<size_t>(f->edgesSize()), 0);
+    const int edgesBefore = f->edgesSize();
     dm_findRingSystems(
         f,
         [](void* data, dm_Frag* sys) {
@@ -180,17 +214,17 @@ void ringSystems(db_Frag* f)
                 ++edges;
                 db_Bond* b = db_vEdgeBond(dm_fEdgeDBEdge(e));
                 if (!b || !b->inRing()) ++s->badEdges;
+                else ++s->uses[static_cast<size_t>(b->index())];
             }
             for (dm_Node* n = dm_fFragNode(sys); n; n = dm_nFragNode(sys, n)) ++nodes;
             if (edges < nodes || nodes < 3) ++s->badEdges;
         },
         &seen);
     EXPECT_EQ(seen.badEdges, 0);
-    const int edgesBefore = f->edgesSize();
     EXPECT_EQ(f->edgesSize(), edgesBefore);
-    int ringBonds = 0;
-    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b)) ringBonds += b->inRing() ? 1 : 0;
-    EXPECT_EQ(seen.systems == 0, ringBonds == 0);
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b))
+        EXPECT_EQ(seen.uses[static_cast<size_t>(b->index())], b->inRing() ? 1 : 0) << b->index();
+    EXPECT_EQ(seen.systems, ringBondPieces(f));
 }
 
 void fragFromMarks(db_Frag* f, const std::string& smiles)
