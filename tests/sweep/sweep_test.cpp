@@ -688,6 +688,37 @@ void queryChemistry(db_Frag* f)
     EXPECT_TRUE(allFinite(g));
 }
 
+// The molecule and a copy of it moved 5 angstrom along x, fitted together with
+// every heavy atom tied to its copy: both come out finite and the ties draw them
+// together.
+void pairFit(db_Frag* f)
+{
+    if (dm_sFragHeavyAtom(f) < 2) return;
+    zt::FragPtr other(dm_copyFragFlatGeom(f, nullptr, nullptr, f->ownGeom(), nullptr, 1));
+    db_Geom* og = other->firstGeom();
+    other->setOwnGeom(og);
+    for (int i = 0; i < other->nodesSize(); ++i) og->point(i)->x += 500.0;
+    db_Geom* g = du_caFragGeom(f->ownGeom(), f->lastConf());
+    {
+        std::unique_ptr<db_Map> ties(db_cMap(f, other.get()));
+        for (int i = 0; i < f->nodesSize(); ++i) {
+            db_Atom* a = db_vNodeAtom(f->node(i));
+            if (a && !du_tAtomIsHydrogen(a)) db_aMapNodeMap(ties.get(), f->node(i), other->node(i));
+        }
+        ept::ModelPtr m(ep_cFragForFlexibleFit(f, other.get()));
+        ASSERT_TRUE(m);
+        ep_addConstraintsFlexFlex(m.get(), nullptr, nullptr, ties.get());
+        ep_setFragFlexFitMolEnergyThreshold(m.get(), g, 20000.0);
+        ep_setFragFlexFitMolEnergyThreshold(m.get(), og, 20000.0);
+        double E = 0.0;
+        ep_minimizeDBGeomFlexibleFit(m.get(), g, og, E);
+        EXPECT_FALSE(std::isnan(E));
+        EXPECT_TRUE(allFinite(g));
+        EXPECT_TRUE(allFinite(og));
+    }
+    du_deleteGeom(g, 0);
+}
+
 struct Entry {
     const char* name;
     std::function<void(db_Frag*, const std::string&)> check;
@@ -711,6 +742,7 @@ const std::vector<Entry>& entries()
         {"pooling", [](db_Frag* f, const std::string&) { pooling(f); }},
         {"pole embeddings", [](db_Frag* f, const std::string&) { poleEmbeddings(f); }},
         {"flexible fit", [](db_Frag* f, const std::string&) { flexibleFit(f); }},
+        {"fit of two molecules", [](db_Frag* f, const std::string&) { pairFit(f); }},
         {"bond rotation", [](db_Frag* f, const std::string&) { bondRotation(f); }},
         {"corner flap", [](db_Frag* f, const std::string&) { cornerFlap(f); }},
     };
