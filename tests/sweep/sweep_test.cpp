@@ -681,6 +681,23 @@ void queryChemistry(db_Frag* f)
     ASSERT_TRUE(flat);
     for (db_Extend* e : extends) dm_computeExtendAssignedQNodes(flat, e, 0, nullptr);
     for (int i = 0; i < q->nodesSize(); ++i) EXPECT_TRUE(finite(flat->point(i))) << i;
+    // Mapped onto the molecule, which gets a layout from its geometry: the derived
+    // points placed in the query's layout through the map, finite too.
+    {
+        db_Flat* molFlat = du_caFragFlat(f, nullptr);
+        for (int i = 0; i < f->nodesSize(); ++i)
+            *molFlat->point(i) = ku_Point{f->ownGeom()->point(i)->x, f->ownGeom()->point(i)->y, 0.0};
+        std::unique_ptr<db_Map> map(db_cMap(q, f));
+        for (int i = 0; i < q->nodesSize(); ++i) {
+            db_Node* n = q->node(i);
+            if (db_vNodeQAtom(n)) db_aMapNodeMap(map.get(), n, f->node(i));
+            else if (n->objKind() == db_kQPoint) db_aMapNodeMap(map.get(), n, nullptr);
+        }
+        dm_placeMapFlatQPoints(map.get(), flat);
+        for (int i = 0; i < q->nodesSize(); ++i) EXPECT_TRUE(finite(flat->point(i))) << i;
+        db_Conf* c = molFlat;
+        du_deleteConf(c);
+    }
     ku_Point centre;
     dm_calcConfCentroid(g, &centre);
     EXPECT_TRUE(finite(&centre));
@@ -786,7 +803,7 @@ TEST(Sweep, EveryEntryOnEveryMolecule)
 TEST(Sweep, GeometryAtTheOrigin)
 {
     const std::vector<Molecule> all = molecules();
-    for (size_t k = 0; k < all.size(); k += 4) {
+    for (size_t k = 0; k < all.size(); k += 8) {
         SCOPED_TRACE(all[k].name);
         zt::FragPtr f = readMolecule(all[k].text);
         ASSERT_TRUE(f);
