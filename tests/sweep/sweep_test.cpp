@@ -1,11 +1,16 @@
 // Sweep of the public entries over the shipped molecule sets (tests/data/smiles200.smi
 // and tests/data/drugs.txt): each molecule read with its hydrogens, embedded in 3D by
-// distance geometry and handed to every entry that takes a plain molecule. The checks
+// distance geometry and handed to every entry that takes a plain molecule - ring
+// systems, the fragment of marked atoms, canonical and plain copies, query, shape and
+// SMD conversion, query chemistry, hydrogen shapes and clash placement, stereo-isomers,
+// axial/equatorial checks and flips, the topological-symmetry filter, pooling,
+// embeddings with a pole, flexible fits, bond rotations and corner flaps. The checks
 // are invariants any sound molecule keeps: finite coordinates, counts that agree,
-// copies and renumbered copies that write the source's canonical SMILES, a duplicate
-// geometry found as exactly one duplicate. Then the edge inputs of the same entries:
-// an empty fragment, a single atom, a salt, a fragment without geometry and one with
-// a flat (z = 0) geometry.
+// copies that write the source's canonical SMILES, operations that undo themselves, a
+// symmetric twin found as exactly one duplicate. The same entries then run on a
+// geometry never set (every point at the origin), on edge inputs (an empty fragment,
+// a bare atom, a salt, no geometry, a flat geometry, a layout only, an over-full
+// atom, a marker) and with null arguments.
 #include <gtest/gtest.h>
 
 #include <cmath>
