@@ -2,6 +2,7 @@
 // visits every atom's bonds and points.
 #include <benchmark/benchmark.h>
 
+#include "dmFragQuery.h"
 #include "fixture.h"
 #include "zym/du/du.h"
 
@@ -73,5 +74,20 @@ void BM_FragFixtureTree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAtoms);
 }
 BENCHMARK(BM_FragFixtureTree);
+
+// A 3,000-atom chain turned into a query: every query atom and bond takes a name
+// free among those made before it.
+void BM_FragToQuery(benchmark::State& state)
+{
+    zt::FragPtr f = zt::bigChain(3000);
+    for (auto _ : state) {
+        db_Query* q = dm_convertFragToQuery(f.get(), nullptr, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(q);
+        db_Frag* made = q;
+        du_deleteFrag(made);
+    }
+    state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(BM_FragToQuery)->Unit(benchmark::kMillisecond);
 
 }  // namespace

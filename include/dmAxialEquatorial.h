@@ -24,6 +24,9 @@
 // A flip turns the exocyclic part of the molecule at a centre half a turn about
 // the bisector of its two ring bonds, which exchanges axial and equatorial.
 //
+// A null ring set, as ring perception answers for a molecule without rings, holds
+// no ring and so no centres.
+//
 // Stereo code of an atom: 0 not a stereo centre; else 1 determined, 2 determined
 // and unknown, 3 unknown only, 4 neither.
 #ifndef DM_AXIALEQUATORIAL_H

@@ -43,6 +43,7 @@ int atomicNumber(const db_Atom* a) { return a->elem() ? a->elem()->atomicNumber(
 RingCentre analyse(db_Atom* atom, dm_Cycle* cycle)
 {
     RingCentre c;
+    if (!cycle) return c;  // no ring set: the molecule has no rings, so no centres
     dm_Ring* ring = dm_findSmallestRing(cycle, atom);
     if (!ring) return c;
     int ringNeighbours = 0;

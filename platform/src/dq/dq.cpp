@@ -1,6 +1,7 @@
 #include "zym/dq/dq.h"
 
 #include <string>
+#include <vector>
 
 #include "zym/db/db.h"
 #include "../db/dbAssert.h"
@@ -23,23 +24,22 @@ int highestInBlock(const db_QAtom* q, int start, int count)
     return -1;
 }
 
-bool nameUsed(const db_Query* query, const ku_str& name)
+// Calls f with the name of every query object of the query: its query nodes and
+// query bonds, and the objects of its operators that are neither.
+template <class F>
+void forEachQObjName(const db_Query* query, F&& f)
 {
     for (int i = 0, n = query->nodesSize(); i < n; ++i) {
         const db_Node* node = query->node(i);
-        if (node->objKind() >= db_kQNode && node->objKind() < db_kQNodeEnd &&
-            static_cast<const db_QNode*>(node)->qobjName() == name)
-            return true;
+        if (node->objKind() >= db_kQNode && node->objKind() < db_kQNodeEnd)
+            f(static_cast<const db_QNode*>(node)->qobjName());
     }
     for (int i = 0, n = query->edgesSize(); i < n; ++i)
-        if (const db_QBond* b = db_vEdgeQBond(query->edge(i)))
-            if (b->qobjName() == name) return true;
-    // Objects of the operators that are neither nodes nor edges of the query.
+        if (const db_QBond* b = db_vEdgeQBond(query->edge(i))) f(b->qobjName());
     for (const db_Operator* op = query->firstOperator(); op; op = query->nextOperator(op))
-        for (int i = 0, n = op->qobjsSize(); i < n; ++i)
-            if (op->qobj(i)->qobjName() == name) return true;
-    return false;
+        for (int i = 0, n = op->qobjsSize(); i < n; ++i) f(op->qobj(i)->qobjName());
 }
+
 }  // namespace
 
 du_removeSelObj::~du_removeSelObj() = default;
@@ -181,12 +181,35 @@ double dq_getIdealTorsionAngle(const db_QBond* qbond, int& period)
 ku_str dq_makeUniqueQObjName(const db_Query* query, const char* prefix, bool tryBare)
 {
     if (!query) db_nullArg("dq_makeUniqueQObjName", "query");
-    std::string stem(prefix ? prefix : "");
-    if (tryBare && !stem.empty() && !nameUsed(query, ku_str(stem))) return ku_str(stem);
-    for (int k = 1;; ++k) {
-        ku_str name(stem + std::to_string(k));
-        if (!nameUsed(query, name)) return name;
-    }
+    const std::string stem(prefix ? prefix : "");
+    // One pass over the names: whether the bare stem is taken, and which numbers k
+    // "stem<k>" takes. Of n names at most n numbers are taken, so the smallest free
+    // one is at most n + 1 and larger numbers need no record.
+    bool bareUsed = false;
+    int names = 0;
+    forEachQObjName(query, [&](const ku_str&) { ++names; });
+    std::vector<char> taken(static_cast<size_t>(names) + 2, 0);
+    forEachQObjName(query, [&](const ku_str& name) {
+        const std::string text(name.c_str());
+        if (text.compare(0, stem.size(), stem) != 0) return;
+        if (text.size() == stem.size()) {
+            bareUsed = true;
+            return;
+        }
+        // Only the decimal form std::to_string writes: no sign, no leading zero.
+        if (text[stem.size()] == '0') return;
+        long long k = 0;
+        for (size_t i = stem.size(); i < text.size(); ++i) {
+            if (text[i] < '0' || text[i] > '9') return;
+            k = k * 10 + (text[i] - '0');
+            if (k > names + 1) return;
+        }
+        taken[static_cast<size_t>(k)] = 1;
+    });
+    if (tryBare && !stem.empty() && !bareUsed) return ku_str(stem);
+    int k = 1;
+    while (taken[static_cast<size_t>(k)]) ++k;
+    return ku_str(stem + std::to_string(k));
 }
 
 void dq_formQAtomName(db_QAtom* qatom)

@@ -3,6 +3,8 @@
 // geometry.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 #include "query.h"
@@ -123,6 +125,22 @@ TEST(DqQuery, NamesAreUniqueInTheQuery)
     db_rQObjName(b, ku_str("bond-1"));
     EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "bond-", false), ku_str("bond-2"));
     EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "ring", true), ku_str("ring"));
+}
+
+TEST(DqNames, OnlyTheStemWithADecimalNumberTakesANumber)
+{
+    QueryPtr qp;
+    // Taken: "P" (bare), "P1", "P3"; not numbers of "P": "P01", "P2x", "Q2", "P-2".
+    for (const char* name : {"P", "P1", "P3", "P01", "P2x", "Q2", "P-2"})
+        db_rQObjName(dq_addQAtom(qp.q, nullptr), ku_str(name));
+    EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "P", false), ku_str("P2"));
+    EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "P", true), ku_str("P2"));
+    EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "Q", true), ku_str("Q"));
+    EXPECT_EQ(dq_makeUniqueQObjName(qp.q, "Q", false), ku_str("Q1"));
+    // Every small number taken: the next one after them.
+    QueryPtr full;
+    for (int k = 1; k <= 5; ++k) db_rQObjName(dq_addQAtom(full.q, nullptr), ku_str(("C" + std::to_string(k)).c_str()));
+    EXPECT_EQ(dq_makeUniqueQObjName(full.q, "C", false), ku_str("C6"));
 }
 
 }  // namespace

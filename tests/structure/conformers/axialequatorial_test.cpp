@@ -156,6 +156,19 @@ TEST(AxialEquatorial, RingNitrogenWithOneHydrogenIsClassZero)
     EXPECT_EQ(planar.perAtom[3], -1);
 }
 
+TEST(AxialEquatorial, AnOpenChainHasNoRingSetAndNoCentres)
+{
+    // Perception answers no ring set for an open chain; that set holds no centre.
+    zt::FragPtr f = zt::ethanol(true);
+    dm_markFragBondsInCycles(f.get());
+    ASSERT_EQ(dm_findSimpleCycles(f.get()), nullptr);
+    Check c = check(f.get(), nullptr);
+    EXPECT_EQ(c.count, 0);
+    EXPECT_EQ(c.perAtom, std::vector<int>(c.perAtom.size(), -1));
+    std::vector<int> perAtom(c.perAtom.size(), 0), hist(1024, 0);
+    EXPECT_EQ(patternOf(f.geom(), nullptr, perAtom, hist), 0);
+}
+
 TEST(AxialEquatorialFlip, ACopiedFlipMovesTheMethylAxial)
 {
     zt::FragPtr f = chair(false);
