@@ -114,6 +114,15 @@ inline FlatPair flatPair(const ep_SubConf* c, const ep_NBTerm* list, int k)
     return {crd[0], crd[1], params[0], params[1]};
 }
 
+// The separation d = x(i1) - x(i0) of two atoms at coordinate indexes i0, i1; returns |d|^2.
+inline double separation(const double* vector, int i0, int i1, double* d)
+{
+    d[0] = vector[i1] - vector[i0];
+    d[1] = vector[i1 + 1] - vector[i0 + 1];
+    d[2] = vector[i1 + 2] - vector[i0 + 2];
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
 void clearLive(ep_SubConf* c, ep_Index<ep_NBPair>& live)
 {
     EP_ASSERT(c);
@@ -267,10 +276,13 @@ void ep_updateSubConfLiveVDWPairs(double* vector, ep_SubFrag* s, ep_SubConf* c, 
     ep_clearSubConfLiveVDWPairs(c);
     sizeLive(c, list);
     const double cut2 = cutOff * cutOff;
-    for (int i = list->NBPair.lower, end = list->NBPair.end(); i < end; ++i) {
-        ep_VDWPair* p = static_cast<ep_VDWPair*>(list->NBPair.get(i));
-        const double r2 = ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1);
-        if (cutOff >= 0.0 ? r2 < cut2 : r2 < p->cutOffSq) appendLive(c, p, i - list->NBPair.lower);
+    const int* crd = list->pairCrd.elements;
+    const double* params = list->pairParams.elements;
+    for (int k = 0, n = list->NBPair.count; k < n; ++k) {
+        double d[3];
+        const double r2 = separation(vector, crd[2 * k], crd[2 * k + 1], d);
+        if (cutOff >= 0.0 ? r2 < cut2 : r2 < params[4 * k + 2])
+            appendLive(c, list->NBPair.get(list->NBPair.lower + k), k);
     }
 }
 
@@ -323,9 +335,8 @@ double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, doubl
     // The pairs join atom nodes, whose triples lie at their crdIndex in the blocks.
     return sumLive(c, [&](const ep_NBTerm* list, int k) {
         const FlatPair p = flatPair(c, list, k);
-        const int i0 = p.i0, i1 = p.i1;
-        const double d[3] = {vector[i1] - vector[i0], vector[i1 + 1] - vector[i0 + 1], vector[i1 + 2] - vector[i0 + 2]};
-        double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        double d[3];
+        double r2 = separation(vector, p.i0, p.i1, d);
         if (r2 < 1e-6) {
             reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
             r2 = 1e-6;
@@ -333,7 +344,7 @@ double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, doubl
         const double s = p.r0Sq / r2;
         const double x = s * s * s;
         const double f = -12.0 * p.eps * x * (x - 1.0) / r2;
-        addPairGradient(f, d, gradient + i0, gradient + i1);
+        addPairGradient(f, d, gradient + p.i0, gradient + p.i1);
         return p.eps * x * (x - 2.0);
     });
 }
@@ -356,10 +367,8 @@ double ep_computeSubConfLJEnergy(ep_SubConf* c, double* vector)
 {
     return sumLive(c, [&](const ep_NBTerm* list, int k) {
         const FlatPair p = flatPair(c, list, k);
-        const double* x0 = vector + p.i0;
-        const double* x1 = vector + p.i1;
-        const double d[3] = {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
-        const double s = p.r0Sq / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        double d[3];
+        const double s = p.r0Sq / separation(vector, p.i0, p.i1, d);
         const double x = s * s * s;
         return p.eps * x * (x - 2.0);
     });
