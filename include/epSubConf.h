@@ -3,6 +3,9 @@
 // crdOffset / torOffset. It may be bound to a caller's geometry (not owned), keeps its
 // saved coordinates, the live non-bonded pairs within the cut-off (not owned), its
 // pole memory, the pole-distance values and the energies of its last evaluation.
+// LiveVDWPos runs beside LiveVDWPair: the position of each live pair within its
+// sub-fragment's pair list, which indexes the list's flat layout (pairCrd, pairParams)
+// for the energy loops. Both are written only by the live-list functions.
 #ifndef ZYM_EPSUBCONF_H
 #define ZYM_EPSUBCONF_H
 
@@ -17,6 +20,7 @@ public:
     ~ep_SubConf()
     {
         LiveVDWPair.release();
+        LiveVDWPos.release();
         LiveHBPair.release();
         PoleSubConf.release();
         AtomCrd.release();
@@ -35,6 +39,7 @@ public:
     int subFragPos = -1;
     ep_SubFrag* subFrag = nullptr;
     ep_Index<ep_NBPair> LiveVDWPair;
+    ep_Vec<int> LiveVDWPos;
     ep_Index<ep_NBPair> LiveHBPair;
     ep_Index<ep_SubConf> PoleSubConf;
     db_Geom* DBGeom = nullptr;

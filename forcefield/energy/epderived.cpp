@@ -23,10 +23,24 @@ void enter(ep_SubFrag* s, ep_DerivedAtom* d, db_Node* point);
 // A value with its derivatives by the 3 m coordinates of the constituent nodes:
 // the acceptor points are written once over these, so their positions and the
 // exact Jacobian (kept in scratch, 3 rows of 3 m) come from one code path.
+// Only the first n derivatives are ever set, read or copied.
 struct Jet {
     double v = 0.0;
-    double d[3 * (maxAcceptorNeighbours + 1)] = {};
+    double d[3 * (maxAcceptorNeighbours + 1)];
     int n = 0;
+
+    Jet() = default;
+    Jet(const Jet& o) : v(o.v), n(o.n)
+    {
+        for (int i = 0; i < n; ++i) d[i] = o.d[i];
+    }
+    Jet& operator=(const Jet& o)
+    {
+        v = o.v;
+        n = o.n;
+        for (int i = 0; i < n; ++i) d[i] = o.d[i];
+        return *this;
+    }
 };
 Jet operator+(const Jet& a, const Jet& b)
 {
@@ -105,6 +119,7 @@ void seed(ep_DerivedAtom* d, double* crd, JVec* p, int m)
             Jet& c = p[k].x[j];
             c.n = 3 * m;
             c.v = x[j];
+            for (int i = 0; i < c.n; ++i) c.d[i] = 0.0;
             c.d[3 * k + j] = 1.0;
         }
     }

@@ -72,23 +72,55 @@ double pairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p, co
     return e;
 }
 
+// The sum of pairEnergy(list, k) over the live pairs k = 0 ... count - 1 of c (the k-th
+// live pair is LiveVDWPair at lower + k, at position LiveVDWPos[k] of the list), kept
+// as c's list energy and added to its energies.
 template <class PairEnergy>
 double sumLive(ep_SubConf* c, PairEnergy pairEnergy)
 {
     EP_ASSERT(c && c->subFrag);
-    ep_NBTerm* list = ep_gSubFragVDWPairNBTerm(c->subFrag);
+    const ep_NBTerm* list = ep_gSubFragVDWPairNBTerm(c->subFrag);
     if (!list) return 0.0;
     if (list->flags & 1u) {
         c->NBTermEnergy.at(ep_VDWPairKind) = 0.0;
         return 0.0;
     }
+    const int count = c->LiveVDWPair.count;
+    EP_ASSERT(count == 0 || (count <= c->LiveVDWPos.dim && list->pairCrd.dim == 2 * list->NBPair.count));
     double e = 0.0;
-    for (int i = c->LiveVDWPair.lower, end = c->LiveVDWPair.end(); i < end; ++i)
-        e += pairEnergy(static_cast<ep_VDWPair*>(c->LiveVDWPair.get(i)));
+    for (int k = 0; k < count; ++k) e += pairEnergy(list, k);
     c->NBTermEnergy.at(ep_VDWPairKind) = e;
     c->energy += e;
     c->energySum += e;
     return e;
+}
+
+inline ep_VDWPair* livePair(ep_SubConf* c, int k)
+{
+    return static_cast<ep_VDWPair*>(c->LiveVDWPair.get(c->LiveVDWPair.lower + k));
+}
+
+// The k-th live pair of c from the flat layout of the list: the coordinate indexes of
+// its atoms, and its r0Sq and eps.
+struct FlatPair {
+    int i0, i1;
+    double r0Sq, eps;
+};
+inline FlatPair flatPair(const ep_SubConf* c, const ep_NBTerm* list, int k)
+{
+    const int q = c->LiveVDWPos.elements[k];
+    const int* crd = list->pairCrd.elements + 2 * q;
+    const double* params = list->pairParams.elements + 4 * q;
+    return {crd[0], crd[1], params[0], params[1]};
+}
+
+// The separation d = x(i1) - x(i0) of two atoms at coordinate indexes i0, i1; returns |d|^2.
+inline double separation(const double* vector, int i0, int i1, double* d)
+{
+    d[0] = vector[i1] - vector[i0];
+    d[1] = vector[i1 + 1] - vector[i0 + 1];
+    d[2] = vector[i1 + 2] - vector[i0 + 2];
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
 void clearLive(ep_SubConf* c, ep_Index<ep_NBPair>& live)
@@ -97,8 +129,18 @@ void clearLive(ep_SubConf* c, ep_Index<ep_NBPair>& live)
     for (int i = live.lower, end = live.end(); i < end; ++i) live.detach(i, live.get(i));
 }
 
-inline void appendLive(ep_SubConf* c, ep_NBPair* p)
+// Room for every pair of the list in both live arrays of c.
+void sizeLive(ep_SubConf* c, const ep_NBTerm* list)
 {
+    const int n = list->NBPair.count;
+    if (c->LiveVDWPair.upper < n - 1) c->LiveVDWPair.create(0, n - 1, "ep_cSubConfLiveVDWPair");
+    if (c->LiveVDWPos.dim < n) c->LiveVDWPos.create(n, "ep_cSubConfLiveVDWPos");
+}
+
+// Appends p, at position pos of its pair list, to the live pairs of c.
+inline void appendLive(ep_SubConf* c, ep_NBPair* p, int pos)
+{
+    c->LiveVDWPos.elements[c->LiveVDWPair.count] = pos;
     c->LiveVDWPair.attach(c->LiveVDWPair.end(), p, "ep_cSubConfLiveVDWPair");
 }
 
@@ -200,9 +242,9 @@ void ep_fillSubConfLiveVDWPairs(ep_SubConf* c)
     ep_NBTerm* list = ep_gSubFragVDWPairNBTerm(c->subFrag);
     if (!list) return;
     ep_clearSubConfLiveVDWPairs(c);
-    if (c->LiveVDWPair.upper < list->NBPair.count - 1)
-        c->LiveVDWPair.create(0, list->NBPair.count - 1, "ep_cSubConfLiveVDWPair");
-    for (int i = list->NBPair.lower, end = list->NBPair.end(); i < end; ++i) appendLive(c, list->NBPair.get(i));
+    sizeLive(c, list);
+    for (int i = list->NBPair.lower, end = list->NBPair.end(); i < end; ++i)
+        appendLive(c, list->NBPair.get(i), i - list->NBPair.lower);
 }
 
 void ep_fillFragLiveVDWPairs(ep_Frag* frag)
@@ -232,13 +274,15 @@ void ep_updateSubConfLiveVDWPairs(double* vector, ep_SubFrag* s, ep_SubConf* c, 
     ep_NBTerm* list = ep_gSubFragVDWPairNBTerm(s);
     if (!list || (list->flags & 1u)) return;
     ep_clearSubConfLiveVDWPairs(c);
-    if (c->LiveVDWPair.upper < list->NBPair.count - 1)
-        c->LiveVDWPair.create(0, list->NBPair.count - 1, "ep_cSubConfLiveVDWPair");
+    sizeLive(c, list);
     const double cut2 = cutOff * cutOff;
-    for (int i = list->NBPair.lower, end = list->NBPair.end(); i < end; ++i) {
-        ep_VDWPair* p = static_cast<ep_VDWPair*>(list->NBPair.get(i));
-        const double r2 = ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1);
-        if (cutOff >= 0.0 ? r2 < cut2 : r2 < p->cutOffSq) appendLive(c, p);
+    const int* crd = list->pairCrd.elements;
+    const double* params = list->pairParams.elements;
+    for (int k = 0, n = list->NBPair.count; k < n; ++k) {
+        double d[3];
+        const double r2 = separation(vector, crd[2 * k], crd[2 * k + 1], d);
+        if (cutOff >= 0.0 ? r2 < cut2 : r2 < params[4 * k + 2])
+            appendLive(c, list->NBPair.get(list->NBPair.lower + k), k);
     }
 }
 
@@ -288,27 +332,28 @@ double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, 
 
 double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
 {
-    // The pairs join atom nodes, whose triples lie at their crdIndex in the blocks:
-    // the loop reads them directly instead of asking each node.
-    return sumLive(c, [&](ep_VDWPair* p) {
-        const int i0 = p->Node0->crdIndex, i1 = p->Node1->crdIndex;
-        const double d[3] = {vector[i1] - vector[i0], vector[i1 + 1] - vector[i0 + 1], vector[i1 + 2] - vector[i0 + 2]};
-        double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    // The pairs join atom nodes, whose triples lie at their crdIndex in the blocks.
+    return sumLive(c, [&](const ep_NBTerm* list, int k) {
+        const FlatPair p = flatPair(c, list, k);
+        double d[3];
+        double r2 = separation(vector, p.i0, p.i1, d);
         if (r2 < 1e-6) {
             reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
             r2 = 1e-6;
         }
-        const double s = p->r0Sq / r2;
+        const double s = p.r0Sq / r2;
         const double x = s * s * s;
-        const double f = -12.0 * p->eps * x * (x - 1.0) / r2;
-        addPairGradient(f, d, gradient + i0, gradient + i1);
-        return p->eps * x * (x - 2.0);
+        const double f = -12.0 * p.eps * x * (x - 1.0) / r2;
+        addPairGradient(f, d, gradient + p.i0, gradient + p.i1);
+        return p.eps * x * (x - 2.0);
     });
 }
 
 double ep_computeSubConfCentralEnergyAndGradient(ep_SubConf* c, double* vector, double* gradient)
 {
-    return sumLive(c, [&](ep_VDWPair* p) { return ep_computeCentralPairEnergyAndGradient(vector, gradient, p); });
+    return sumLive(c, [&](const ep_NBTerm*, int k) {
+        return ep_computeCentralPairEnergyAndGradient(vector, gradient, livePair(c, k));
+    });
 }
 
 double ep_computeSubConfNBEnergyAndGradient(ep_SubFrag* s, ep_SubConf* c, double* vector, double* gradient)
@@ -320,16 +365,19 @@ double ep_computeSubConfNBEnergyAndGradient(ep_SubFrag* s, ep_SubConf* c, double
 
 double ep_computeSubConfLJEnergy(ep_SubConf* c, double* vector)
 {
-    return sumLive(c, [&](ep_VDWPair* p) {
-        const double s = p->r0Sq / ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1);
+    return sumLive(c, [&](const ep_NBTerm* list, int k) {
+        const FlatPair p = flatPair(c, list, k);
+        double d[3];
+        const double s = p.r0Sq / separation(vector, p.i0, p.i1, d);
         const double x = s * s * s;
-        return p->eps * x * (x - 2.0);
+        return p.eps * x * (x - 2.0);
     });
 }
 
 double ep_computeSubConfCentralEnergy(ep_SubConf* c, double* vector)
 {
-    return sumLive(c, [&](ep_VDWPair* p) {
+    return sumLive(c, [&](const ep_NBTerm*, int k) {
+        ep_VDWPair* p = livePair(c, k);
         return p->centralCoef * (p->cutOffSq / ep_computeNodeNodeDistance2(vector, p->Node0, p->Node1) - 1.0);
     });
 }

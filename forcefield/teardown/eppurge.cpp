@@ -89,6 +89,7 @@ void ep_purgeSubConf(ep_SubConf*& c)
     EP_ASSERT(c);
     emptyList(c->LiveVDWPair);
     emptyList(c->LiveHBPair);
+    killVec(c->LiveVDWPos, "ep_cSubConfLiveVDWPos");
     killVec(c->AtomCrd, "ep_cSubConfAtomCrd");
     killVec(c->PoleDist, "ep_cSubConfPoleDist");
     killVec(c->PoleGradFactor, "ep_cSubConfPoleGradFactor");

@@ -141,6 +141,34 @@ TEST_F(ChainPair, LiveListsFollowTheCutOff)
     ep_checkFragActiveSubConfs(m.get());
 }
 
+// A live list that skips a pair of the middle of the list: the sums take each live
+// pair's own atoms and parameters, the same as the pair functions over the live list.
+TEST(EpPairs, LiveSumsMatchThePairFunctions)
+{
+    zt::FragPtr f = zt::makeFrag("C C C C C C", "0-1 1-2 2-3 3-4 4-5");
+    ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
+    ep_SubFrag* s = m.sub();
+    ep_SubConf* c = ep_caSubFragSubConf(s);
+    ep_activateFragSubConf(m.get(), c);
+    double* crd = ep_gFragSubConfCrd(m.get(), c);
+    double* grad = ep_gFragSubConfCrdGrad(m.get(), c);
+    const double r0 = ep_vNBPairVDWPair(ep_gSubFragVDWPairNBTerm(s)->NBPair.at(0))->r0;
+    for (int i = 0; i < 18; ++i) crd[i] = grad[i] = 0.0;
+    for (int i = 0; i < 6; ++i) {
+        crd[3 * i] = i * r0 / 3.0;
+        crd[3 * i + 1] = 0.01 * r0 * (i % 2);
+    }
+    ep_updateSubConfLiveVDWPairs(crd, s, c, 1.5 * r0);  // drops the pair 0-5, third in the list
+    ASSERT_EQ(ep_sSubConfLiveVDWPair(c), 5);
+
+    double expected = 0.0, expectedGrad[18] = {0.0};
+    for (int i = c->LiveVDWPair.lower; i < c->LiveVDWPair.end(); ++i)
+        expected += ep_computeLJPairEnergyAndGradient(crd, expectedGrad, ep_vNBPairVDWPair(c->LiveVDWPair.at(i)));
+    EXPECT_DOUBLE_EQ(ep_computeSubConfLJEnergyAndGradient(c, crd, grad), expected);
+    for (int i = 0; i < 18; ++i) EXPECT_DOUBLE_EQ(grad[i], expectedGrad[i]);
+    EXPECT_DOUBLE_EQ(ep_computeSubConfLJEnergy(c, crd), expected);
+}
+
 TEST(EpPairs, RefillRefusesAnInactiveSubConformation)
 {
     zt::FragPtr f = zt::makeFrag("C C C C", "0-1 1-2 2-3");

@@ -39,6 +39,63 @@ double dot(const double* a, const double* b, int n)
     return s;
 }
 
+// The quasi-Newton matrix is symmetric: the loops below keep and read only its upper
+// triangle, each element once per pass, and the lower triangle is filled in on return.
+// The sums run in two lanes so that the additions do not wait on one another.
+
+// Part of the product of a symmetric matrix with x that row i's upper elements h[j]
+// (columns i+1 ... i+m, here indexed from 0) contribute: returns their dot product with
+// x (for row i) and adds h[j] xi to out[j] (the mirrored column i).
+double symmetricRow(const double* __restrict h, const double* __restrict x, double* __restrict out,
+                    double xi, int m)
+{
+    double s0 = 0.0, s1 = 0.0;
+    int j = 0;
+    for (; j + 2 <= m; j += 2) {
+        s0 += h[j] * x[j];
+        s1 += h[j + 1] * x[j + 1];
+        out[j] += h[j] * xi;
+        out[j + 1] += h[j + 1] * xi;
+    }
+    if (j < m) {
+        s0 += h[j] * x[j];
+        out[j] += h[j] * xi;
+    }
+    return s0 + s1;
+}
+
+// out = H x from the upper triangle of the n*n matrix H.
+void symmetricProduct(const double* H, const double* x, double* out, int n)
+{
+    const size_t nn = static_cast<size_t>(n);
+    for (int i = 0; i < n; ++i) out[i] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double* h = H + i * nn + i;
+        out[i] += h[0] * x[i] + symmetricRow(h + 1, x + i + 1, out + i + 1, x[i], n - i - 1);
+    }
+}
+
+// Row i of the update H += a s' + b hy' restricted to the upper triangle (a and b are
+// the row's own factors), m elements from the diagonal on.
+void updateRow(double* __restrict h, const double* __restrict s, const double* __restrict hy, double a,
+               double b, int m)
+{
+    int j = 0;
+    for (; j + 2 <= m; j += 2) {
+        h[j] += a * s[j] + b * hy[j];
+        h[j + 1] += a * s[j + 1] + b * hy[j + 1];
+    }
+    if (j < m) h[j] += a * s[j] + b * hy[j];
+}
+
+// Copies the upper triangle of the n*n matrix H onto its lower triangle.
+void mirrorUpper(double* H, int n)
+{
+    const size_t nn = static_cast<size_t>(n);
+    for (size_t i = 0; i < nn; ++i)
+        for (size_t j = i + 1; j < nn; ++j) H[j * nn + i] = H[i * nn + j];
+}
+
 double maxAbs(const double* a, int n)
 {
     double m = 0.0;
@@ -367,6 +424,8 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
     int k = 0;
     int smallSteps = 0;
     double gr = rms(g, n);
+    // d already holds -H g for the current H and g (the update pass computes it).
+    bool dReady = false;
 
     while (k < maxCycles) {
         int answer = progress ? progress(ctx, k, n, run.eval.count, run.E, gr, x) : ku_minimContinue;
@@ -378,6 +437,7 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
             run.E = run.eval();
             gr = rms(g, n);
             smallSteps = 0;
+            dReady = false;
             if (!isFinite(run.E)) {
                 status = ku_minimLineSearchFailed;
                 break;
@@ -393,7 +453,11 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
         for (;;) {
             double gg = dot(g, g, n);
             if (gg == 0.0) break;
-            for (int i = 0; i < n; ++i) d[i] = -dot(H + i * nn, g, n);
+            if (!dReady) {
+                symmetricProduct(H, g, d, n);
+                for (int i = 0; i < n; ++i) d[i] = -d[i];
+            }
+            dReady = false;
             double slope = dot(g, d, n);
             if (!(slope < 0.0) || !isFinite(slope)) {
                 // Not downhill (a stale or broken matrix): start again from the identity.
@@ -448,14 +512,19 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
                 for (size_t i = 0; i < nn; ++i) H[i * nn + i] = scale;
                 unscaled = false;
             }
-            for (int i = 0; i < n; ++i) hy[i] = dot(H + i * nn, y, n);
+            symmetricProduct(H, y, hy, n);
             double rho = 1.0 / sy;
             double c = rho * rho * dot(y, hy, n) + rho;
+            // H += c s s' - rho (s hy' + hy s'), one row at a time; each row is final once
+            // updated, so the same pass forms the next direction -H g.
+            for (int i = 0; i < n; ++i) d[i] = 0.0;
             for (int i = 0; i < n; ++i) {
-                double* row = H + i * nn;
-                for (int j = 0; j < n; ++j)
-                    row[j] += c * s[i] * s[j] - rho * (s[i] * hy[j] + hy[i] * s[j]);
+                double* h = H + i * nn + i;
+                updateRow(h, s + i, hy + i, c * s[i] - rho * hy[i], -rho * s[i], n - i);
+                d[i] += h[0] * g[i] + symmetricRow(h + 1, g + i + 1, d + i + 1, g[i], n - i - 1);
+                d[i] = -d[i];
             }
+            dReady = true;
         }
         if (smallSteps >= 2) {
             status = ku_minimConverged;
@@ -463,6 +532,7 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
         }
     }
     if (status == ku_minimCyclesExhausted && gr <= gradTol) status = ku_minimConverged;
+    mirrorUpper(H, n);
     statusOut = status;
     run.finish(k, cycles, energyOut, gradOut, nEvalOut);
 }

@@ -312,6 +312,9 @@ TEST(KuMinim, QuasiNewtonHessianReuseAndReset)
     EXPECT_GT(o.cycles, 1);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(reset.x[i], kBowlCentre[i], 1e-6);
     for (double h : reset.hess) EXPECT_TRUE(std::isfinite(h));
+    // The updated matrix comes back whole and symmetric.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < i; ++j) EXPECT_EQ(reset.hess[i * 3 + j], reset.hess[j * 3 + i]);
 
     // A matrix that gives no downhill direction (here zero) is replaced by the identity.
     Problem zero(f, {4.0, 2.0, -1.0});
