@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -48,7 +50,12 @@ public:
         dir_ = ::mkdtemp(&tmpl[0]) ? tmpl : ::testing::TempDir();
         EXPECT_EQ(::chdir(dir_.c_str()), 0);
     }
-    ~InTempDir() { EXPECT_EQ(::chdir(old_.c_str()), 0); }
+    ~InTempDir()
+    {
+        EXPECT_EQ(::chdir(old_.c_str()), 0);
+        std::error_code ignored;
+        if (dir_ != ::testing::TempDir()) std::filesystem::remove_all(dir_, ignored);
+    }
     InTempDir(const InTempDir&) = delete;
     InTempDir& operator=(const InTempDir&) = delete;
 
