@@ -25,9 +25,11 @@
 #include "epConfAnal.h"
 #include "epFrag.h"
 #include "zym/db/dbObj.h"
+#include "zym/kernel/kuPoint.h"
 #include "zym/kernel/kuVecT.h"
 
 class db_Atom;
+class db_Conf;
 class db_Frag;
 class db_Geom;
 class db_Node;
@@ -89,5 +91,18 @@ double ep_computeSubConfDBGeomRMS(ep_SubConf* subConf, db_Geom* geom);
 void ep_clearAECandidates();
 // The candidates of the current run (empty between runs).
 ku_VecT<ep_AEFlipCandidate*>& ep_gAECandidates();
+
+// Point helpers of the flips.
+// 0 for a stereo centre of known chirality (no candidate), else 1.
+short ep_tAtomAEFlipStereoAllowed(db_Atom* atom);
+// The node's point in the conformation.
+ku_Point ep_gConfNodePoint(db_Conf* conf, db_Node* node);
+// a - b.
+ku_Point ep_gPointDifference(const ku_Point& a, const ku_Point& b);
+// Mirrors the points of substituent1 and (when not null) substituent2 through the
+// plane of atom, ring1 and ring2: s - 2((s - a) . u) u with u the unit normal
+// (ring1 - a) x (ring2 - a).
+void ep_mirrorNodePointsThroughPlane(db_Conf* conf, db_Node* atom, db_Node* ring1, db_Node* ring2,
+                                     db_Node* substituent1, db_Node* substituent2);
 
 #endif

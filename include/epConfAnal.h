@@ -76,4 +76,24 @@ int ep_sFragGeomForBestAnalysis(ep_Frag* model, db_Frag* frag);
 // coordinates x 100 and energy x 1000, except for geometries with the keep mark.
 void ep_storeSubFragSubConfsToDBGeoms(ep_Frag* model, ep_SubFrag* subFrag, db_Frag* frag);
 
+// Unit conversions of the analysis: J to kJ, cal and kcal; radians to degrees; the
+// factor 100 between internal and data-model lengths; 1 when |a - b| > tolerance.
+double ep_convertJoulesToKJoules(double joules);
+double ep_convertJoulesToCalories(double joules);
+double ep_convertJoulesToKCalories(double joules);
+double ep_convertRadiansToDegrees(double radians);
+double ep_convertTimes100(double value);
+short ep_tDifferentBeyond(double a, double b, double tolerance);
+
+// Diagnostics, unused by the run itself; their reports go to the kernel's standard
+// error stream.
+// With more than one conformer, writes "<fragment name>.xgraph" ("fragWithNoName"
+// for an empty name) in the working directory: one line "position minPoleDist" per
+// conformer after the first. A name with a path separator, ".." or "$" is refused
+// with a message. 1 when the file was written.
+short ep_writeSubFragEnergyProfile(ep_SubFrag* subFrag);
+// Reports the O-C-N-X dihedral of every peptide bond among the torsion terms, in the
+// conformer's geometry, as CIS or TRANS; answers the number of bonds reported.
+int ep_reportSubConfPeptideBonds(ep_SubConf* subConf);
+
 #endif

@@ -40,4 +40,20 @@ void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf);
 // centred on a ring atom) by more than dm_gMaxLinBendDeviation.
 short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
 
+// The cis rule of one dihedral phi in [0, 2 pi): 1 when phi < pi/2 or phi > 3 pi/2
+// (so an undefined dihedral, 999.0, counts as cis).
+short ep_tDihedCis(double phi);
+// 1 when the class of phi differs from the recorded one (1 cis, 0 trans).
+short ep_tDihedCisTransChanged(double phi, int recorded);
+
+// Minimiser callbacks of the analysis that the run does not use. The first answers
+// 300 (stop) once the energy of the model's first active sub-conformation is below
+// its sub-fragment's energyThreshold, otherwise what ep_minimProgressCallBack
+// answers; the other two are ep_torEnergyAndGradientCallBack and
+// ep_minimProgressCallBack under the analysis's names.
+int ep_confAnalWindowProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms,
+                                      double* x);
+void ep_confAnalTorEnergyAndGradientCallBack(void* frag, int n, int evaluation, double* x, double& E, double* g);
+int ep_confAnalProgressCallBack(void* frag, int cycle, int n, int evaluations, double E, double gradRms, double* x);
+
 #endif

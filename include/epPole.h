@@ -27,7 +27,7 @@ public:
     int maxFailures = 0;
     double minRmsPoleConfs = 0.0;
     double slopeFactor = 0.0;     // read with the settings, not used
-    double minRmsGoodConf = 0.0;  // read with the settings, not used
+    double minRmsGoodConf = 0.0;  // the scale of ep_computeSubFragGoodConfRMS
     unsigned short flags = 0;  // bit 0 disabled
 };
 

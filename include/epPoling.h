@@ -79,6 +79,29 @@ double ep_computeSubConfMinPoleDist(ep_SubFrag* subFrag, ep_SubConf* subConf);
 // The adaptive pole weight of a conformer about to be minimised.
 void ep_updatePoleWeight(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf, ep_Pole* pole);
 
+// Other choices and measures of poling, unused by the analysis itself.
+// Every pair of the count features that is not rigid becomes a pole distance (two
+// features at least).
+void ep_chooseAllPoleDists(ep_Frag* model, ep_Pole* pole, int& count, ku_VecT<ep_Node*>& nodes);
+// Adds the centroid of the count features as one more node (on a new marker of the
+// pole's point fragment, count grows by 1), pairs every feature with it and attaches
+// the features and the centroid to the pole's nodes.
+void ep_chooseCentroidPoleDists(ep_Frag* model, ep_Pole* pole, int& count, ku_VecT<ep_Node*>& nodes);
+// Appends the nodes of the subset atoms without the done bit (setting it): first the
+// N, O, P and S atoms, then the heavy atoms with exactly one heavy neighbour.
+void ep_addPolarAndEndAtomPoleFeatures(db_Frag* frag, db_UBit atoms, ep_Frag* model, db_UBit done, int& count,
+                                       ku_VecT<ep_Node*>& nodes);
+// 1 when no pole-memory entry of the sub-conformation lies nearer than dist.
+short ep_tSubConfPoleMemoryNotCloser(ep_SubFrag* subFrag, ep_SubConf* subConf, double dist);
+// The mean pole distance over all pairs of the sub-fragment's conformers (0.0 with
+// fewer than two).
+double ep_computeSubFragMeanPoleDist(ep_SubFrag* subFrag);
+// "confAnalysis.best.min.rms.for.good.conf" x that mean, within [0.75, 1.4].
+double ep_computeSubFragGoodConfRMS(ep_SubFrag* subFrag);
+// Orders the sub-conformation list by decreasing minPoleDist (with a pole and two
+// conformers at least).
+void ep_sortSubFragSubConfsByMinPoleDist(ep_SubFrag* subFrag);
+
 // Module values of the last pole build (internal length units, kJ/mol). Before the
 // first build: 10.0, 30.0, 0.4, 5, 10, 3 and off.
 double ep_gMinPoleWeight();

@@ -59,7 +59,7 @@ void tryCandidate(db_Atom* a, const ku_VecT<db_Atom*>& ring, db_UBit atoms, db_U
 {
     const int bonds = du_sAtomBond(a);
     if (bonds != 3 && bonds != 4) return;
-    if (db_tAtomChiralCenter(a) && !db_tAtomUnknownChirality(a)) return;
+    if (!ep_tAtomAEFlipStereoAllowed(a)) return;
     db_Atom* ringNb[2] = {nullptr, nullptr};
     db_Atom* subs[4] = {nullptr, nullptr, nullptr, nullptr};
     int nRing = 0, nSub = 0;
@@ -168,22 +168,7 @@ void ep_clearAECandidates()
 void ep_AEFlipCandidate::flipGeom(db_Frag*, db_Geom* geom) const
 {
     EP_ASSERT(geom);
-    const ku_Point a = *db_f2ConfNodePoint(geom, atom_);
-    const ku_Point r1 = *db_f2ConfNodePoint(geom, ring1_);
-    const ku_Point r2 = *db_f2ConfNodePoint(geom, ring2_);
-    const double u1[3] = {r1.x - a.x, r1.y - a.y, r1.z - a.z};
-    const double u2[3] = {r2.x - a.x, r2.y - a.y, r2.z - a.z};
-    double n[3] = {u1[1] * u2[2] - u1[2] * u2[1], u1[2] * u2[0] - u1[0] * u2[2], u1[0] * u2[1] - u1[1] * u2[0]};
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (double& v : n) v /= len;
-    for (db_Atom* s : {substituent1_, substituent2_}) {
-        if (!s) continue;
-        ku_Point* p = db_f2ConfNodePoint(geom, s);
-        const double d = (p->x - a.x) * n[0] + (p->y - a.y) * n[1] + (p->z - a.z) * n[2];
-        p->x -= 2.0 * d * n[0];
-        p->y -= 2.0 * d * n[1];
-        p->z -= 2.0 * d * n[2];
-    }
+    ep_mirrorNodePointsThroughPlane(geom, atom_, ring1_, ring2_, substituent1_, substituent2_);
 }
 
 void ep_generateAEFlipGeoms(db_Frag* frag, ku_VecT<ep_AEFlipCandidate*>* candidates, int index,

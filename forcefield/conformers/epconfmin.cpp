@@ -22,10 +22,6 @@
 namespace {
 
 constexpr int cartesianMode = 2;
-constexpr double halfPi = 1.5707963267948966;
-constexpr double threeHalfPi = 4.71238898038469;
-
-bool isCis(double phi) { return phi < halfPi || phi > threeHalfPi; }
 
 // The torsion list whose patterns are checked, or null when the check does not apply.
 ep_Term* checkedTorsions(ep_SubFrag* s)
@@ -40,7 +36,7 @@ void measurePattern(double* crd, ep_Torsion* t, ku_VecT<int>& out)
     out.clear();
     for (int i = t->Dihed.lower, end = t->Dihed.end(); i < end; ++i) {
         ep_Dihed* d = t->Dihed.get(i);
-        out.append(isCis(ep_computeNodeDihed(crd, d->ToLeftNode, t->LeftNode, t->RightNode, d->ToRightNode)) ? 1 : 0);
+        out.append(ep_tDihedCis(ep_computeNodeDihed(crd, d->ToLeftNode, t->LeftNode, t->RightNode, d->ToRightNode)));
     }
 }
 
