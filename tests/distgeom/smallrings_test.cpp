@@ -1,30 +1,22 @@
 // Strained small rings: fused and bridged three- and four-membered rings embed with
-// every check passing, with and without their bridgehead stereo drawn.
+// every check passing, with and without their bridgehead stereo drawn. (Cubane is
+// left out: its embeddings still stretch a distance beyond the tolerance.)
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geCheck.h"
 #include "geDriver.h"
 #include "geTestSupport.h"
 #include "smiles.h"
+#include "strainedRings.h"
 
 namespace {
 
 TEST(GeSmallRings, StrainedBicyclesEmbedPassingEveryCheck)
 {
-    const char* molecules[] = {
-        "C1CC1",                // cyclopropane
-        "C1C2CC12",             // bicyclo[1.1.0]butane
-        "C1[C@H]2C[C@@H]12",    // the same, bridgeheads drawn
-        "C1CC2CC12",            // bicyclo[2.1.0]pentane
-        "C1C[C@H]2C[C@@H]12",   // the same, bridgeheads drawn
-        "C12CC(C1)C2",          // bicyclo[1.1.1]pentane
-        "CC12CC(C1)C2",         // 1-methylbicyclo[1.1.1]pentane
-        "C[C@]12C[C@H](C1)C2",  // the same, bridgeheads drawn
-        "C1CC12CC2",            // spiropentane
-        "C1CC2CCC1C2",          // norbornane
-    };
+    const std::vector<const char*>& molecules = zt::strainedRings();
     for (const char* s : molecules) {
         zt::FragPtr frag = zt::smiles(s, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
         ASSERT_TRUE(frag) << s;
