@@ -26,6 +26,17 @@ int targetDim(ge_Disgeom* dg)
 
 bool unset(double v) { return !(v >= 0.0); }
 
+// Whether the two ends of the angle at the centre have another common neighbour: the
+// angle is then a corner of a four-membered ring.
+bool closesFourRing(db_Atom* a, db_Atom* centre, db_Atom* b)
+{
+    for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond)) {
+        db_Atom* d = db_oOtherAtomBond(bond, a);
+        if (d && d != centre && d != b && du_f2Atom1Atom2Bond(d, b)) return true;
+    }
+    return false;
+}
+
 void checkCompatible(ge_Disgeom* dg, int i, int j)
 {
     const double lo = ge_lowerBound(dg, i, j), up = ge_upperBound(dg, i, j);
@@ -232,7 +243,11 @@ void ge_setAngleBound(ge_Disgeom* dg, db_Atom* a, db_Atom* centre, db_Atom* b, i
     const double l2 = ge_lowerBound(dg, c, k), u2 = ge_upperBound(dg, c, k);
     double lo = 0.0, up = 0.0;
     if (kind == 0) {
-        const double A = targetDim(dg) >= 3 ? dm_getIdealBondAngle(a, centre, b) : ku_120Ang_g;
+        // The corner of a four-membered ring is near a right angle, far from the
+        // centre's ideal angle, which four bonds could not close.
+        double A = ku_120Ang_g;
+        if (targetDim(dg) >= 3)
+            A = closesFourRing(a, centre, b) ? 1.5707963267948966 : dm_getIdealBondAngle(a, centre, b);
         const double cosA = std::cos(A);
         lo = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - 2.0 * l1 * l2 * cosA)) - 1e-4;
         up = std::sqrt(std::max(0.0, u1 * u1 + u2 * u2 - 2.0 * u1 * u2 * cosA)) + 1e-4;

@@ -29,12 +29,17 @@ void dmi_sendDistortedChiralCenter(db_Atom* atom);
 // 1 when the atom has at least four bonds and its first four neighbours are not
 // arranged around it as in a tetrahedron in the geometry, else 0. A hydrogen
 // neighbour (the last one met), else the first neighbour over a bond outside
-// rings, is examined last. Null arguments are the assertions
+// rings, is examined last. An atom of a three- or four-membered ring whose
+// neighbours are not arranged as in a tetrahedron is judged by
+// dmi_tFoldedCentreDistorted instead. Null arguments are the assertions
 // "dm_tAtomGeomDistorted : null atom!!\n" and "... : null geom!!\n".
 short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom);
 // The geometric core: 1 unless each of the planes through the centre and the
 // neighbour pairs (0,1), (1,2), (2,3) separates the other two strictly.
 short dmi_tTetrahedronDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>& points);
+// The test of a centre that a small ring folds: 1 unless the centre and the last
+// neighbour lie strictly on the same side of the plane of the first three.
+short dmi_tFoldedCentreDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>& points);
 // 1 when any atom of the fragment (stereo centre or not) is distorted in the
 // geometry. "dm_tFragGeomDistorted : null frag!!\n" for a null fragment.
 short dm_tFragGeomDistorted(db_Frag* frag, db_Geom* geom);

@@ -1,6 +1,8 @@
 // Distorted chiral centres (see dmDistorted.h).
 #include "dmDistorted.h"
 
+#include "dmTopology.h"
+
 #include "zym/du/du.h"
 #include "zym/kernel/kuErr.h"
 
@@ -50,6 +52,13 @@ short dmi_tTetrahedronDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>
     return 0;
 }
 
+short dmi_tFoldedCentreDistorted(const ku_Point& centre, const ku_VecT<ku_Point*>& points)
+{
+    const ku_Point& p0 = *points.get(0);
+    const ku_Point n = (*points.get(1) - p0).cross(*points.get(2) - p0);
+    return n.dot(centre - p0) * n.dot(*points.get(3) - p0) > 0.0 ? 0 : 1;
+}
+
 short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom)
 {
     if (!atom) ku_err::ku_assertFail("dm_tAtomGeomDistorted : null atom!!\n");
@@ -68,7 +77,15 @@ short dm_tAtomGeomDistorted(db_Atom* atom, db_Geom* geom)
         points.at(last) = points.at(3);
         points.at(3) = t;
     }
-    return dmi_tTetrahedronDistorted(*db_f2ConfNodePoint(geom, atom), points);
+    const ku_Point& centre = *db_f2ConfNodePoint(geom, atom);
+    if (!dmi_tTetrahedronDistorted(centre, points)) return 0;
+    // The bonds of a three- or four-membered ring pull its atom's ring neighbours
+    // together, and a fused or bridged small ring can leave all four neighbours on
+    // one side of the atom (the bridgeheads of bicyclobutane): such a centre still
+    // has a readable handedness as long as it stands on the side of its other three
+    // neighbours' plane where the last one stands.
+    if (dm_tDBAtomInSmallRing(atom, 4)) return dmi_tFoldedCentreDistorted(centre, points);
+    return 1;
 }
 
 short dm_tFragGeomDistorted(db_Frag* frag, db_Geom* geom)

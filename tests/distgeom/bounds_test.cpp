@@ -7,6 +7,7 @@
 #include "geTestSupport.h"
 #include "rings.h"
 #include "dmCycAtom.h"
+#include "dmIdealGeom.h"
 #include "stops.h"
 #include "zym/kernel/kuMath.h"
 
@@ -73,6 +74,21 @@ TEST(GeBounds, FallbackAnglesSpanFromContactToStretched)
     EXPECT_NEAR(p.lo(0, 2), std::min(2.0 * u, r) - 1e-4, kEps);
     EXPECT_NEAR(p.up(0, 2), 2.0 * u + 1e-4, kEps);
     EXPECT_EQ(ge_sDisgeomPeptideConstraint(p.get()), 0);
+}
+
+TEST(GeBounds, FourRingCornersAreRightAngles)
+{
+    // The 1-3 pairs of a four-membered ring sit at the diagonal of the square of its
+    // bonds; in a five-membered ring they keep the centre's ideal angle.
+    for (int size : {4, 5}) {
+        zt::FragPtr f = zt::carbonRing(size);
+        zt::Problem p(f.get(), 3);
+        ge_setAllBounds(p.get());
+        const double l = p.lo(0, 1), u = p.up(0, 1);
+        const double A = size == 4 ? 1.5707963267948966 : dm_getIdealBondAngle(f.atom(1));
+        EXPECT_NEAR(p.lo(0, 2), std::sqrt(2.0 * l * l * (1.0 - std::cos(A))) - 1e-4, 1e-9) << size;
+        EXPECT_NEAR(p.up(0, 2), std::sqrt(2.0 * u * u * (1.0 - std::cos(A))) + 1e-4, 1e-9) << size;
+    }
 }
 
 TEST(GeBounds, ChairStepLeavesTheTorsionBounds)

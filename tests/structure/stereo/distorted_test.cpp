@@ -62,6 +62,31 @@ TEST(DistortedCentre, AtomTest)
     EXPECT_EQ(dm_tFragGeomDistorted(three.get(), three.geom()), 0);
 }
 
+TEST(DistortedCentre, SmallRingsFoldTheirCentres)
+{
+    // A bridgehead of bicyclobutane: the other bridgehead and the two wing carbons,
+    // all bonded to each other, and the hydrogen bent back at 128 degrees from the
+    // central bond leave all four neighbours on one side of the centre.
+    struct Case {
+        const char* bonds;
+        const char* hydrogen;
+        short distorted;
+    };
+    const char* ring = "0-1 0-2 0-3 0-4 1-2 1-3";
+    const Case cases[] = {
+        {ring, "-66,0,-84", 0},
+        // The hydrogen through the plane of the three carbons: no handedness left.
+        {ring, "200,0,100", 1},
+        // The same points around an atom in no small ring.
+        {"0-1 0-2 0-3 0-4", "-66,0,-84", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string points = std::string("0,0,0; 150,0,0; 75,113,63; 75,-113,63; ") + c.hydrogen;
+        zt::FragPtr f = zt::makeFrag("C C C C H", c.bonds, points.c_str());
+        EXPECT_EQ(dm_tAtomGeomDistorted(f.atom(0), f.geom()), c.distorted) << c.bonds << " / " << c.hydrogen;
+    }
+}
+
 TEST(DistortedCentre, TetrahedronCore)
 {
     ku_Point p[4] = {{0, 0, -1}, {0.94, 0, 0.33}, {-0.47, 0.82, 0.33}, {-0.47, -0.82, 0.33}};
