@@ -105,20 +105,6 @@ void ge_kDisgeom(ge_Disgeom*& dg)
     dg = nullptr;
 }
 
-void ge_aiDisgeomDGNode(ge_Disgeom* dg, int i, ge_DGNode* node)
-{
-    GE_ASSERT(dg && node);
-    dg->DGNode.attach(i, node, "ge_cDisgeomDGNode");
-    node->index = i;
-}
-
-void ge_diDisgeomDGNode(ge_Disgeom* dg, int i, ge_DGNode* node)
-{
-    GE_ASSERT(dg && node);
-    dg->DGNode.detach(i, node);
-    node->index = dg->DGNode.lower - 1;
-}
-
 void ge_aDisgeomNodeHash(ge_Disgeom* dg, db_Node* key, ge_DGNode* node, ge_DGNode* previous)
 {
     GE_ASSERT(dg && key && node);

@@ -139,48 +139,6 @@ void ge_kPoleDist(ge_PoleDist*& dist)
     dist = nullptr;
 }
 
-void ge_aiPoleConf(ge_Pole* pole, int i, ge_Conf* conf)
-{
-    GE_ASSERT(pole && conf);
-    pole->Conf.attach(i, conf, "ge_cPoleConf");
-    conf->position = i;
-}
-
-void ge_diPoleConf(ge_Pole* pole, int i, ge_Conf* conf)
-{
-    GE_ASSERT(pole && conf);
-    pole->Conf.detach(i, conf);
-    conf->position = pole->Conf.lower - 1;
-}
-
-void ge_aiPolePoleConf(ge_Pole* pole, int i, ge_Conf* conf)
-{
-    GE_ASSERT(pole && conf);
-    pole->PoleConf.attach(i, conf, "ge_cPolePoleConf");
-    conf->polePosition = i;
-}
-
-void ge_diPolePoleConf(ge_Pole* pole, int i, ge_Conf* conf)
-{
-    GE_ASSERT(pole && conf);
-    pole->PoleConf.detach(i, conf);
-    conf->polePosition = pole->PoleConf.lower - 1;
-}
-
-void ge_aiPolePoleDist(ge_Pole* pole, int i, ge_PoleDist* dist)
-{
-    GE_ASSERT(pole && dist);
-    pole->PoleDist.attach(i, dist, "ge_cPolePoleDist");
-    dist->position = i;
-}
-
-void ge_diPolePoleDist(ge_Pole* pole, int i, ge_PoleDist* dist)
-{
-    GE_ASSERT(pole && dist);
-    pole->PoleDist.detach(i, dist);
-    dist->position = pole->PoleDist.lower - 1;
-}
-
 void ge_aPoleDBGeomConf(ge_Pole* pole, db_Geom* geom, ge_Conf* conf)
 {
     GE_ASSERT(pole && geom && conf);

@@ -1,7 +1,7 @@
 // The association pieces the distance-geometry records are built from: the checked
 // assertion, a chained list with its count (head insertion, unlinking through the
 // member's own link field), an owned row-major matrix of doubles, and the accessor
-// generators that give each record its checked getters and setters. Indexes, owned
+// generators that give each record its checked getters, setters and index operations. Indexes, owned
 // vectors and pointer-keyed hashes are the shared ones of the model records.
 //
 // Misuse (a null record, an index out of range, a kill while something is held)
@@ -132,6 +132,33 @@ struct ge_Mat {
     {                                                                          \
         GE_ASSERT(r);                                                          \
         r->field.unlink(v, "ge_d" #Rec #Name);                                 \
+    }
+
+// Indexed list whose members keep their position in posField: ge_s (count), ge_i
+// (element), ge_ai (attach at i; the slot must be empty, the member learns i) and ge_di
+// (detach; the slot must hold the member, whose position becomes lower - 1).
+#define GE_INDEX(Rec, Name, Type, field, posField)                             \
+    inline int ge_s##Rec##Name(const ge_##Rec* r)                              \
+    {                                                                          \
+        GE_ASSERT(r);                                                          \
+        return r->field.count;                                                 \
+    }                                                                          \
+    inline Type* ge_i##Rec##Name(const ge_##Rec* r, int i)                     \
+    {                                                                          \
+        GE_ASSERT(r);                                                          \
+        return r->field.at(i);                                                 \
+    }                                                                          \
+    inline void ge_ai##Rec##Name(ge_##Rec* r, int i, Type* m)                  \
+    {                                                                          \
+        GE_ASSERT(r && m);                                                     \
+        r->field.attach(i, m, "ge_c" #Rec #Name);                              \
+        m->posField = i;                                                       \
+    }                                                                          \
+    inline void ge_di##Rec##Name(ge_##Rec* r, int i, Type* m)                  \
+    {                                                                          \
+        GE_ASSERT(r && m);                                                     \
+        r->field.detach(i, m);                                                 \
+        m->posField = r->field.lower - 1;                                      \
     }
 
 // Per-stage vector of a record: ge_s (count), ge_g / ge_r (element 0 .. count - 1),

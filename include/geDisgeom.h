@@ -103,18 +103,7 @@ inline int ge_suDisgeomDGNode(const ge_Disgeom* dg)
     GE_ASSERT(dg);
     return dg->DGNode.upper;
 }
-inline int ge_sDisgeomDGNode(const ge_Disgeom* dg)
-{
-    GE_ASSERT(dg);
-    return dg->DGNode.count;
-}
-inline ge_DGNode* ge_iDisgeomDGNode(const ge_Disgeom* dg, int i)
-{
-    GE_ASSERT(dg);
-    return dg->DGNode.at(i);
-}
-void ge_aiDisgeomDGNode(ge_Disgeom* dg, int i, ge_DGNode* node);
-void ge_diDisgeomDGNode(ge_Disgeom* dg, int i, ge_DGNode* node);
+GE_INDEX(Disgeom, DGNode, ge_DGNode, DGNode, index)
 
 // Node hash: a node joins the chain of its data-model node (at the head, or after
 // `previous`) and leaves it; the lookup answers the chain head or null.

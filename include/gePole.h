@@ -69,44 +69,10 @@ GE_LINK(Conf, DBGeom, db_Geom, DBGeom)
 GE_LINK(PoleDist, DGNode1, ge_DGNode, DGNode1)
 GE_LINK(PoleDist, DGNode2, ge_DGNode, DGNode2)
 
-// Indexes: attach at a position (the slot must be empty; the member learns its
-// position) and detach (the member must be there; its position becomes lower - 1).
-void ge_aiPoleConf(ge_Pole* pole, int i, ge_Conf* conf);
-void ge_diPoleConf(ge_Pole* pole, int i, ge_Conf* conf);
-void ge_aiPolePoleConf(ge_Pole* pole, int i, ge_Conf* conf);
-void ge_diPolePoleConf(ge_Pole* pole, int i, ge_Conf* conf);
-void ge_aiPolePoleDist(ge_Pole* pole, int i, ge_PoleDist* dist);
-void ge_diPolePoleDist(ge_Pole* pole, int i, ge_PoleDist* dist);
-inline int ge_sPoleConf(const ge_Pole* pole)
-{
-    GE_ASSERT(pole);
-    return pole->Conf.count;
-}
-inline int ge_sPolePoleConf(const ge_Pole* pole)
-{
-    GE_ASSERT(pole);
-    return pole->PoleConf.count;
-}
-inline int ge_sPolePoleDist(const ge_Pole* pole)
-{
-    GE_ASSERT(pole);
-    return pole->PoleDist.count;
-}
-inline ge_Conf* ge_iPoleConf(const ge_Pole* pole, int i)
-{
-    GE_ASSERT(pole);
-    return pole->Conf.at(i);
-}
-inline ge_Conf* ge_iPolePoleConf(const ge_Pole* pole, int i)
-{
-    GE_ASSERT(pole);
-    return pole->PoleConf.at(i);
-}
-inline ge_PoleDist* ge_iPolePoleDist(const ge_Pole* pole, int i)
-{
-    GE_ASSERT(pole);
-    return pole->PoleDist.at(i);
-}
+// Indexes: the conformers, the conformers the penalty pushes away, the pole distances.
+GE_INDEX(Pole, Conf, ge_Conf, Conf, position)
+GE_INDEX(Pole, PoleConf, ge_Conf, PoleConf, polePosition)
+GE_INDEX(Pole, PoleDist, ge_PoleDist, PoleDist, position)
 // Geometry hash: the conformer of a geometry, or null.
 void ge_aPoleDBGeomConf(ge_Pole* pole, db_Geom* geom, ge_Conf* conf);
 void ge_dPoleDBGeomConf(ge_Pole* pole, db_Geom* geom, ge_Conf* conf);
