@@ -71,6 +71,15 @@ void destroyConf(ge_Pole* pole, ge_Conf*& conf)
     ge_kConf(conf);
 }
 
+// Empties the list of conformers the penalty pushes away, from the back.
+void emptyPoleConfs(ge_Pole* pole)
+{
+    while (pole->PoleConf.count > 0) {
+        const int last = pole->PoleConf.lower + pole->PoleConf.count - 1;
+        ge_diPolePoleConf(pole, last, pole->PoleConf.at(last));
+    }
+}
+
 // Feature atoms in collection order, each at most once: acceptors, donors, then one
 // atom per hydrophobe hit. Atoms without a node never qualify.
 void collectFeatureAtoms(ge_Disgeom* dg, db_Frag* frag, std::vector<db_Atom*>& out)
@@ -297,10 +306,7 @@ double ge_selectPoleConfs(ge_Disgeom* dg, ge_Pole* pole)
     pole->active = pole->LiveConf && dg->DGParam->curDim == dg->DGParam->targetDim;
     if (!pole->active) return DBL_MAX;
     ge_setLiveConfDistances(dg, pole);
-    while (pole->PoleConf.count > 0) {
-        const int last = pole->PoleConf.lower + pole->PoleConf.count - 1;
-        ge_diPolePoleConf(pole, last, pole->PoleConf.at(last));
-    }
+    emptyPoleConfs(pole);
     double best = DBL_MAX;
     for (int i = pole->Conf.lower; i < pole->Conf.lower + pole->Conf.count; ++i) {
         ge_Conf* c = pole->Conf.at(i);
@@ -327,10 +333,7 @@ void ge_activatePole(ge_Disgeom* dg, ge_Pole* pole, double)
 void ge_purgePole(ge_Pole*& pole)
 {
     GE_ASSERT(pole);
-    while (pole->PoleConf.count > 0) {
-        const int last = pole->PoleConf.lower + pole->PoleConf.count - 1;
-        ge_diPolePoleConf(pole, last, pole->PoleConf.at(last));
-    }
+    emptyPoleConfs(pole);
     if (pole->LiveConf) ge_dPoleLiveConf(pole, pole->LiveConf);
     while (pole->Conf.count > 0) {
         const int last = pole->Conf.lower + pole->Conf.count - 1;
