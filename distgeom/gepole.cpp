@@ -18,8 +18,8 @@ namespace {
 const double poleRmsLimit = 1.5;
 const double activeWeight = 20.0;
 
-// Makes a per-conformer or per-distance vector long enough for index `needed`,
-// keeping what it holds: max(2 x (needed + 1), 128) entries once it is full.
+// Makes a per-conformer or per-distance vector long enough for index `count`,
+// keeping what it holds: it grows to max(2 x count, 128) entries once it is full.
 void sizeFor(ep_Vec<double>& v, int count, const char* tag)
 {
     if (count < v.dim) return;
