@@ -192,17 +192,52 @@ private:
 
 int Store::readFile(const char* fileName)
 {
+    // Only a regular file is opened: a pipe would block the first use of the
+    // store, a device such as /dev/zero would never end.
+    if (!ko_tRegularFile(fileName)) {
+        storeChannel().ku_sendMsg(ko_tFileExists(fileName) ? "KUSettingsFileNotRegular" : "KUSettingsFileMissing",
+                                  true)
+            << fileName;
+        return -1;
+    }
     ko_File* file = ko_openFile(fileName, 1, 16384);
     if (!file) {
         storeChannel().ku_sendMsg("KUSettingsFileMissing", true) << fileName;
         return -1;
     }
+    // The whole file is read before any line is applied, so that a file refused
+    // for its size changes nothing.
+    std::string content;
+    bool tooLarge = false;
+    for (char c; file->get(c);) {
+        if (content.size() >= static_cast<size_t>(ku_varFileMaxBytes)) {
+            tooLarge = true;
+            break;
+        }
+        content.push_back(c);
+    }
+    ko_closeFile(file);
+    if (tooLarge) {
+        storeChannel().ku_sendMsg("KUSettingsFileTooLarge", true) << fileName << ku_varFileMaxBytes;
+        return -1;
+    }
+
     int applied = 0;
     int lineNumber = 0;
-    ku_str line;
-    while (file->readText(line)) {
+    for (size_t from = 0; from < content.size();) {
+        size_t end = content.find('\n', from);
+        if (end == std::string::npos) end = content.size();
+        const size_t length = end - from;
+        const size_t next = end + 1;
         ++lineNumber;
-        std::string text = trimmed(line.std());
+        if (length > static_cast<size_t>(ku_varFileMaxLineLength)) {
+            storeChannel().ku_sendMsg("KUSettingsFileLongLine", true) << fileName << lineNumber
+                                                                       << ku_varFileMaxLineLength;
+            from = next;
+            continue;
+        }
+        std::string text = trimmed(content.substr(from, length));
+        from = next;
         if (text.empty() || text[0] == '#') continue;
         size_t eq = text.find('=');
         std::string key = eq == std::string::npos ? std::string() : trimmed(text.substr(0, eq));
@@ -231,7 +266,6 @@ int Store::readFile(const char* fileName)
         var->setValue(v);
         ++applied;
     }
-    ko_closeFile(file);
     return applied;
 }
 

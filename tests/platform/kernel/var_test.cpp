@@ -1,6 +1,7 @@
 // The settings store: defaults, run-time overrides, the settings file, unknown keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +17,7 @@
 #include "settings.h"
 #include "zym/kernel/koFile.h"
 #include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuMsg.h"
 #include "zym/kernel/kuVar.h"
 
 namespace {
@@ -311,6 +313,52 @@ TEST_F(KernelVar, SettingsFileValuesOutsideTheRangeLeaveTheDefault)
     std::remove(path.c_str());
 }
 
+// n bytes of comment lines, each well within the longest line.
+std::string commentLines(size_t n)
+{
+    std::string text;
+    while (text.size() + 100 <= n) text += std::string(99, '#') + "\n";
+    return text + std::string(n - text.size(), '#');
+}
+
+TEST_F(KernelVar, SettingsFileIsBoundedInSizeAndLineLength)
+{
+    const std::string setting = "confAnalysis.best.cg.factor = 3\n";
+    const std::string longName = "forceField.filename = ";
+    const std::string maxBytes = std::to_string(ku_varFileMaxBytes);
+    const std::string maxLength = std::to_string(ku_varFileMaxLineLength);
+    struct Case {
+        std::string text;
+        int applied;
+        const char* refusal;  // the one message, if any; its values follow
+        Values values;        // after the file name
+    };
+    const Case cases[] = {
+        // A file of exactly the largest size is read; one byte more refuses it whole.
+        {setting + commentLines(ku_varFileMaxBytes - setting.size()), 1, nullptr, {}},
+        {setting + commentLines(ku_varFileMaxBytes - setting.size() + 1), -1, "KUSettingsFileTooLarge",
+         {maxBytes}},
+        // A line over the longest length is skipped; the next line still counts.
+        {longName + std::string(ku_varFileMaxLineLength - longName.size(), 'x') + "\n" + setting, 2, nullptr, {}},
+        {longName + std::string(ku_varFileMaxLineLength - longName.size() + 1, 'x') + "\n" + setting, 1,
+         "KUSettingsFileLongLine", {"1", maxLength}},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeFile("bounded.cfg", c.text);
+        zt::MessageRecorder messages;
+        EXPECT_EQ(ku_varReadFile(path.c_str()), c.applied);
+        EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.cg.factor")), c.applied > 0 ? 3 : 1);
+        EXPECT_EQ(messages.size(), c.refusal ? 1 : 0);
+        if (c.refusal) {
+            Values expected{path};
+            expected.insert(expected.end(), c.values.begin(), c.values.end());
+            EXPECT_EQ(messages.values(c.refusal), expected);
+        }
+        std::remove(path.c_str());
+        ku_varReloadForTesting();
+    }
+}
+
 TEST_F(KernelVar, EnvironmentFileIsAppliedOnFirstUse)
 {
     std::string path = writeFile("reload.cfg", "forceField.paramReport = 1\nconfAnalysis.dbstd = true\n");
@@ -342,6 +390,36 @@ TEST(KernelVarDeathTest, SettingsFileSteersLoadTimeSnapshots)
         ::testing::ExitedWithCode(0), "snapshot 12, now 12");
     ::unsetenv("ZYM_SETTINGS_FILE");
     std::remove(path.c_str());
+}
+
+// A pipe or a device named as the settings file is refused at once: neither a
+// direct read nor the first use through ZYM_SETTINGS_FILE waits or grows. Each
+// case runs in a child that a watchdog alarm ends, so a regression fails
+// instead of hanging the suite.
+TEST(KernelVarDeathTest, PipesAndDevicesAreRefusedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string fifo = ::testing::TempDir() + "zymvar_" + std::to_string(::getpid()) + "_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        EXPECT_EXIT(
+            {
+                ::alarm(10);
+                ku_msgSetSink(nullptr, nullptr);
+                const int direct = ku_varReadFile(name.c_str());
+                ::setenv("ZYM_SETTINGS_FILE", name.c_str(), 1);
+                ku_varReloadForTesting();
+                int refused = 0;
+                for (const ku_msgRecord& r : ku_msgLog())
+                    if (r.identifier == "KUSettingsFileNotRegular" && r.values == Values{name}) ++refused;
+                std::fprintf(stderr, "read %d, refused %d\n", direct, refused);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "read -1, refused 2")
+            << name;
+    }
+    std::remove(fifo.c_str());
 }
 
 }  // namespace

@@ -11,9 +11,15 @@
 //
 // One `key = value` per line; blank lines and lines whose first non-blank
 // character is '#' are skipped; blanks around key and value are dropped, as are
-// double quotes around a value. A line that cannot be used is reported as a
-// message (project 0, class 0) and skipped:
+// double quotes around a value. Only a regular file is read (never a pipe or a
+// device), of at most ku_varFileMaxBytes, with lines of at most
+// ku_varFileMaxLineLength characters. A file that is refused changes no setting;
+// a line that cannot be used is skipped. Both are reported as messages
+// (project 0, class 0):
 //     "KUSettingsFileMissing"     (file)                   the file cannot be opened
+//     "KUSettingsFileNotRegular"  (file)                   a pipe, device or socket
+//     "KUSettingsFileTooLarge"    (file, ku_varFileMaxBytes)
+//     "KUSettingsFileLongLine"    (file, line number, ku_varFileMaxLineLength)
 //     "KUSettingsFileBadLine"     (file, line number, text) no '=' or no key
 //     "KUSettingsFileUnknownKey"  (file, line number, key)  key not in the table
 //     "KUSettingsFileBadValue"    (file, line number, key, value)
@@ -126,8 +132,12 @@ bool ku_varSetStr(ku_var* var, const char* text);
 // Puts a setting back to its default.
 void ku_varReset(ku_var* var);
 
+// The bounds of a settings file.
+constexpr long ku_varFileMaxBytes = 1L << 20;
+constexpr int ku_varFileMaxLineLength = 16384;
+
 // Applies a settings file (format above); the number of settings it set, or -1
-// when it cannot be opened.
+// when it is refused (missing, not a regular file, too large).
 int ku_varReadFile(const char* fileName);
 
 // Test hook: every setting back to its default, then ZYM_SETTINGS_FILE applied
