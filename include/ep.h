@@ -479,4 +479,34 @@ void ep_purgeDMConstraints(ep_Frag* frag);
 void ep_purgeSubFrag(ep_SubFrag*& subFrag);
 void ep_purgeFrag(ep_Frag*& frag);
 
+// Holds a model for the length of a scope and purges it when the scope ends,
+// unless it was released: the model of a build or a run that stops on an error
+// is freed on the way out. An error raised by that purge is dropped, so that the
+// error that ended the scope is the one that propagates.
+class ep_FragGuard {
+public:
+    explicit ep_FragGuard(ep_Frag* frag = nullptr) : frag_(frag) {}
+    ~ep_FragGuard();
+    ep_FragGuard(const ep_FragGuard&) = delete;
+    ep_FragGuard& operator=(const ep_FragGuard&) = delete;
+
+    ep_Frag* get() const { return frag_; }
+    // Purges the model held (if another) and holds this one instead.
+    void reset(ep_Frag* frag)
+    {
+        if (frag_ && frag_ != frag) ep_purgeFrag(frag_);
+        frag_ = frag;
+    }
+    // Gives the model back to the caller; the guard then holds nothing.
+    ep_Frag* release()
+    {
+        ep_Frag* f = frag_;
+        frag_ = nullptr;
+        return f;
+    }
+
+private:
+    ep_Frag* frag_;
+};
+
 #endif

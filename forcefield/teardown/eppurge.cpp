@@ -699,3 +699,13 @@ void ep_purgeFrag(ep_Frag*& f)
     for (ep_Vec<double>* v : vs) killVec(*v, "ep_purgeFrag");
     ep_kFrag(f);
 }
+
+ep_FragGuard::~ep_FragGuard()
+{
+    if (!frag_) return;
+    try {
+        ep_purgeFrag(frag_);
+    } catch (...) {
+        // Dropped: the error that ended the scope is already on its way.
+    }
+}
