@@ -477,7 +477,13 @@ void ep_purgeConstraints(ep_Frag* frag);
 void ep_purgeMap(ep_Frag* frag);
 void ep_purgeDMConstraints(ep_Frag* frag);
 void ep_purgeSubFrag(ep_SubFrag*& subFrag);
+// Purges the model and nulls the pointer; a null model does nothing.
 void ep_purgeFrag(ep_Frag*& frag);
+// Makes the sub-fragment watch its data-model fragment (the factories do this): a
+// fragment deleted while the model lives empties the model right then (every
+// sub-fragment and constraint goes, while the fragment is still whole), so that
+// ep_purgeFrag later frees what is left without reading the deleted fragment.
+void ep_watchSubFragDBFrag(ep_SubFrag* subFrag);
 
 // Holds a model for the length of a scope and purges it when the scope ends,
 // unless it was released: the model of a build or a run that stops on an error

@@ -427,6 +427,7 @@ ep_SubFrag* ep_caFragSubFrag(ep_Frag* frag, db_Frag* dbFrag, db_UBit atoms, doub
     ep_aiFragSubFrag(frag, frag->SubFrag.end(), s);
     ep_aSubFragDBFrag(s, dbFrag);
     ep_aFragSubFragHash(frag, dbFrag, s, nullptr);
+    ep_watchSubFragDBFrag(s);
     try {
         buildSubFrag(s, dbFrag, atoms, cutOff, cutOff2, radiusFactor, radiusFactor2, tree, centralFF);
     } catch (...) {

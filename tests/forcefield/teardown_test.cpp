@@ -4,7 +4,10 @@
 #include <functional>
 
 #include "ep.h"
+#include "epConfAnal.h"
 #include "epTestSupport.h"
+#include "geDriver.h"
+#include "geDisgeom.h"
 #include "fixture.h"
 #include "pa.h"
 #include "settings.h"
@@ -166,6 +169,31 @@ TEST(EpPurge, ARefusedParameterFileLeavesNoHalfBuiltModel)
     // The same fragment then builds and purges as ever.
     ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
     EXPECT_EQ(ep_sSubFragAtom(m.sub()), f->nodesSize());
+}
+
+// A model that outlives its fragment (deleted first, with its nodes and
+// geometries) is still purged whole without reading the fragment; purging no
+// model does nothing.
+TEST(EpPurge, AModelWhoseFragmentWasDeletedIsStillPurged)
+{
+    zt::FragPtr f = ept::antiButane();
+    ep_Frag* m = ep_cFragForBestAnalysis(f.get());
+    ASSERT_NE(m, nullptr);
+    ep_SubFrag* s = m->SubFrag.at(m->SubFrag.lower);
+    {
+        db_ScopedUBit all;
+        f->setNodeBits(all.get(), true);
+        ep_aSubFragGEDisgeom(s, ge_buildDisgeom(f.get(), all.get(), 0, 80.0, 50.0, 3, db_NO_UBIT));
+    }
+    ASSERT_NE(s->GEDisgeom, nullptr);
+    ep_loadPreviousDBGeomsIntoSubFrag(m, s, f.get(), 1e9);  // sub-conformations bound to its geometries
+    ASSERT_GE(s->SubConf.count, 1);
+    EXPECT_EQ(f->watchesSize(), 2);  // the sub-fragment and its problem
+    f.reset();
+    EXPECT_EQ(zt::stopText([&] { ep_purgeFrag(m); }), "");
+    EXPECT_EQ(m, nullptr);
+    ep_Frag* none = nullptr;
+    EXPECT_EQ(zt::stopText([&] { ep_purgeFrag(none); }), "");
 }
 
 }  // namespace
