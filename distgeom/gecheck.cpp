@@ -74,7 +74,7 @@ short ge_tDistancesOK(ge_Disgeom* dg, short allDistances)
     switch (dg->DGParam->targetDim) {
     case 2: return ge_t2DDistancesOK(dg, allDistances);
     case 3: return ge_t3DDistancesOK(dg, allDistances);
-    default: ku_noMsgFail(__FILE__, __LINE__);
+    default: ku_noMsgFail(__FILE__, __LINE__, "ge_tDistancesOK: the target dimension is neither 2 nor 3");
     }
 }
 

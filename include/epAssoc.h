@@ -21,9 +21,10 @@
 #include "zym/kernel/kuErr.h"
 #include "zym/kernel/kuPtrHash.h"
 
-#define EP_ASSERT(cond)                                  \
-    do {                                                 \
-        if (!(cond)) ku_noMsgFail(__FILE__, __LINE__);   \
+// The check of a programming error; the text names the condition that failed.
+#define EP_ASSERT(cond)                                                       \
+    do {                                                                      \
+        if (!(cond)) ku_noMsgFail(__FILE__, __LINE__, "check failed: " #cond); \
     } while (0)
 
 // ---- indexed lists --------------------------------------------------------------------
@@ -38,18 +39,20 @@ struct ep_Index : ku_agIndex<T*> {
     void attach(int i, T* value, const char* tag)
     {
         EP_ASSERT(value);
-        if (!this->attachAt(i, value, tag)) ku_noMsgFail(__FILE__, __LINE__);
+        if (!this->attachAt(i, value, tag))
+            ku_noMsgFail(__FILE__, __LINE__, "attach to a list position that is taken or out of range");
     }
     void detach(int i, T* value)
     {
         EP_ASSERT(value);
-        if (!this->detachAt(i, value)) ku_noMsgFail(__FILE__, __LINE__);
+        if (!this->detachAt(i, value))
+            ku_noMsgFail(__FILE__, __LINE__, "detach of a member the list position does not hold");
     }
     // The position a dense list appends at.
     int end() const { return this->lower + this->count; }
     void killIndex()
     {
-        if (!this->kill()) ku_noMsgFail(__FILE__, __LINE__);
+        if (!this->kill()) ku_noMsgFail(__FILE__, __LINE__, "kill of a list that still holds members");
     }
 };
 

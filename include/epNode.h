@@ -37,7 +37,7 @@ public:
         (void)grad;
         (void)x;
         (void)g;
-        ku_noMsgFail(__FILE__, __LINE__);
+        ku_noMsgFail(__FILE__, __LINE__, "a plain force-field node has no point");
     }
 
     ep_Node* hashNext = nullptr;

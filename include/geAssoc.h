@@ -13,9 +13,10 @@
 #include "zym/kernel/kuAg.h"
 #include "zym/kernel/kuErr.h"
 
-#define GE_ASSERT(cond)                                  \
-    do {                                                 \
-        if (!(cond)) ku_noMsgFail(__FILE__, __LINE__);   \
+// The check of a programming error; the text names the condition that failed.
+#define GE_ASSERT(cond)                                                       \
+    do {                                                                      \
+        if (!(cond)) ku_noMsgFail(__FILE__, __LINE__, "check failed: " #cond); \
     } while (0)
 
 // A chained list: head and count; members link through their field Link.

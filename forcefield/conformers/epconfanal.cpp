@@ -60,6 +60,13 @@ private:
     db_UBit bit_;
 };
 
+// A run needs a request and a fragment; a stop names the one missing.
+void checkRunArguments(const void* request, const db_Frag* frag)
+{
+    if (!request) ku_err::ku_assertFail("ep_confAnalysis: no request was given (make one with ep_buildConfAnal)");
+    if (!frag) ku_err::ku_assertFail("ep_confAnalysis: no fragment was given");
+}
+
 // What a run changes outside its model, put back on every way out: the request's
 // count and the flip candidates of the fragment.
 class RunScope {
@@ -194,8 +201,7 @@ void ep_storeSubFragSubConfsToDBGeoms(ep_Frag* model, ep_SubFrag* s, db_Frag* fr
 
 void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep_CallBack* callBack, short flipMode)
 {
-    if (!request) ku_err::ku_assertFail("ep_confAnalysis: no request was given (make one with ep_buildConfAnal)");
-    if (!frag) ku_err::ku_assertFail("ep_confAnalysis: no fragment was given");
+    checkRunArguments(request, frag);
     ep_ConfAnal* r = static_cast<ep_ConfAnal*>(request);
     ge_rPeptideSeedCounter(firstSeed);
     int seed = firstSeed;
@@ -283,7 +289,7 @@ void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep
 
 void ep_confAnalysis(void* request, int& count, db_Frag* frag, ep_CallBack* callBack, short flipMode)
 {
-    EP_ASSERT(frag);
+    checkRunArguments(request, frag);
     db_ScopedUBit all;
     frag->setAtomBits(all.get(), true);
     ep_confAnalysis(request, count, frag, all.get(), callBack, flipMode);

@@ -179,7 +179,8 @@ void ep_storeSubConfDBGeom(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c, db_Geom*
     const double* atomCrd = c->AtomCrd.elements;
     // A non-finite coordinate never reaches the caller's geometry.
     for (int i = 0, n = 3 * s->Atom.count; i < n; ++i)
-        if (!std::isfinite(atomCrd[i])) ku_noMsgFail(__FILE__, __LINE__);
+        if (!std::isfinite(atomCrd[i]))
+            ku_noMsgFail(__FILE__, __LINE__, "a coordinate of the model is not a finite number");
     for (int i = s->Atom.lower, k = 0; i < s->Atom.end(); ++i, k += 3)
         *db_f2ConfNodePoint(geom, s->Atom.at(i)->DBNode) =
             ku_Point(atomCrd[k] * 100.0, atomCrd[k + 1] * 100.0, atomCrd[k + 2] * 100.0);

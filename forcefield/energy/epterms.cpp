@@ -289,7 +289,7 @@ void ep_computeCosNTorAndDCosNTor(int n, double x, double& t, double& dt)
     case 4: t = 8.0 * x2 * (x2 - 1.0) + 1.0; dt = (32.0 * x2 - 16.0) * x; return;
     case 5: t = ((16.0 * x2 - 20.0) * x2 + 5.0) * x; dt = (80.0 * x2 - 60.0) * x2 + 5.0; return;
     case 6: t = ((32.0 * x2 - 48.0) * x2 + 18.0) * x2 - 1.0; dt = ((192.0 * x2 - 192.0) * x2 + 36.0) * x; return;
-    default: ku_noMsgFail(__FILE__, __LINE__);
+    default: ku_noMsgFail(__FILE__, __LINE__, "torsion period outside 1 to 6");
     }
 }
 

@@ -122,7 +122,7 @@ void ep_purgeNBPair(ep_NBPair*& p)
     } else if (ep_HBPair* h = p->vHBPair()) {
         ep_purgeHBPair(h);
     } else {
-        ku_noMsgFail(__FILE__, __LINE__);
+        ku_noMsgFail(__FILE__, __LINE__, "ep_purgeNBPair: a pair of no known kind");
     }
     p = nullptr;
 }
@@ -300,7 +300,7 @@ void ep_purgeIntCrd(ep_IntCrd*& term)
     } else if (ep_VolumeConstraint* x = term->vVolumeConstraint()) {
         ep_purgeVolumeConstraint(x);
     } else {
-        ku_noMsgFail(__FILE__, __LINE__);
+        ku_noMsgFail(__FILE__, __LINE__, "ep_purgeIntCrd: a term of no known kind, or a tree torsion outside its tree");
     }
     term = nullptr;
 }

@@ -42,10 +42,19 @@ ku_errHdlr& ku_sysErrors()
 
 void ku_err::ku_assertFail(const char* text) { ku_sysErrors().raise(text ? text : "assertion failed"); }
 
+void ku_noMsgFail(const char* sourceName, int line, const char* what)
+{
+    std::string source = sourceName ? sourceName : "?";
+    const size_t slash = source.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < source.size()) source.erase(0, slash + 1);
+    std::string text = source + ":" + std::to_string(line) + ": ";
+    text += what && *what ? what : "internal check failed";
+    ku_sysErrors().raise(text);
+}
+
 void ku_noMsgFail(const char* sourceName, int line)
 {
-    std::string text = std::string(sourceName ? sourceName : "?") + ":" + std::to_string(line);
-    ku_sysErrors().raise(text);
+    ku_noMsgFail(sourceName, line, "a record was misused: null, an index out of range, or still in use");
 }
 
 void ku_errFail(const char* text) { ku_sysErrors().raise(text ? text : "kernel error"); }

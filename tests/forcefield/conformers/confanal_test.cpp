@@ -45,6 +45,22 @@ TEST(ConfAnalRequest, WindowDefaultsAndFastData)
     EXPECT_TRUE(ept::stops([] { ep_retrieveConfAnalFastData(nullptr); }));
 }
 
+// A stop says what went wrong: the missing argument by name, or the check that
+// failed with its source and line.
+TEST(ConfAnalRequest, StopsSayWhatWentWrong)
+{
+    zt::FragPtr f = zt::smiles("CC", ept::quietH);
+    Request r;
+    int count = 1;
+    EXPECT_EQ(zt::stopText([&] { ep_confAnalysis(nullptr, count, f.get(), short(0)); }),
+              "ep_confAnalysis: no request was given (make one with ep_buildConfAnal)");
+    EXPECT_EQ(zt::stopText([&] { ep_confAnalysis(r.get(), count, nullptr, short(0)); }),
+              "ep_confAnalysis: no fragment was given");
+    const std::string text = zt::stopText([] { ep_retrieveConfAnalFastData(nullptr); });
+    EXPECT_EQ(text.rfind("epconfanal.cpp:", 0), 0u) << text;
+    EXPECT_NE(text.find(": check failed: r"), std::string::npos) << text;
+}
+
 TEST(ConfAnalRun, AlkanesAreDeterministicDiverseAndInsideTheWindow)
 {
     for (const char* smiles : {"CCCC", "CCCCC"}) {

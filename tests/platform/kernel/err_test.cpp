@@ -86,7 +86,11 @@ TEST_F(KernelErr, EveryStopCarriesItsText)
         const char* text;
     };
     const Case cases[] = {
-        {[] { ku_noMsgFail("dmCycle", 42); }, "dmCycle:42"},
+        {[] { ku_noMsgFail("dmCycle", 42); },
+         "dmCycle:42: a record was misused: null, an index out of range, or still in use"},
+        // The source is named without its directories.
+        {[] { ku_noMsgFail("/src/forcefield/energy/epio.cpp", 7, "check failed: frag"); },
+         "epio.cpp:7: check failed: frag"},
         {[] { ku_err::ku_assertFail("fx: null grid point"); }, "fx: null grid point"},
         {[] { ku_errFail("ge_loadDGParameters: bad dimensionality"); }, "ge_loadDGParameters: bad dimensionality"},
     };

@@ -52,7 +52,11 @@ public:
     [[noreturn]] static void ku_assertFail(const char* text);
 };
 
-// A programming-error stop naming the source and line.
+// A programming-error stop: the text names the source (without its directories)
+// and the line, then says what went wrong: "epio.cpp:120: check failed: frag".
+[[noreturn]] void ku_noMsgFail(const char* sourceName, int line, const char* what);
+// The same for the null and range checks of the record accessors, whose text says
+// just that.
 [[noreturn]] void ku_noMsgFail(const char* sourceName, int line);
 // A fatal kernel error with its own text ("bounds violation", ...).
 [[noreturn]] void ku_errFail(const char* text);
