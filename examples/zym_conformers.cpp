@@ -154,6 +154,21 @@ void writeRecord(std::FILE* out, db_Frag* f, const std::string& name, db_Geom* g
     std::fprintf(out, "M  END\n> <energy>\n%.4f\n\n> <conformer>\n%d\n\n$$$$\n", g->absEnergy() / 1000.0, number);
 }
 
+// What the run of one line owns, freed on every way out, also when the run stops
+// on an error.
+struct RunOwned {
+    db_Frag* frag = nullptr;
+    ep_ConfAnal* request = nullptr;
+    RunOwned() = default;
+    RunOwned(const RunOwned&) = delete;
+    RunOwned& operator=(const RunOwned&) = delete;
+    ~RunOwned()
+    {
+        if (request) ep_purgeConfAnal(request);
+        if (frag) du_kFrag(frag);
+    }
+};
+
 // Runs the analysis on one line and writes its conformers.
 void conformers(const std::string& smiles, const std::string& name, int wanted, std::FILE* out)
 {
@@ -161,21 +176,20 @@ void conformers(const std::string& smiles, const std::string& name, int wanted, 
     const std::string title = name.empty() ? smiles : name;
     try {
         std::string fault;
-        db_Frag* f = readLargest(smiles, fault);
+        RunOwned owned;
+        db_Frag* f = owned.frag = readLargest(smiles, fault);
         if (!f) {
             std::fprintf(stderr, "%s %s: %s\n", smiles.c_str(), name.c_str(), fault.c_str());
             return;
         }
         if (f->nodesSize() > largestV2000Count || f->edgesSize() > largestV2000Count) {
             std::fprintf(stderr, "%s: more than %d atoms or bonds, not written\n", title.c_str(), largestV2000Count);
-            du_kFrag(f);
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        ep_ConfAnal* request = ep_buildConfAnal(0.0, wanted);
+        owned.request = ep_buildConfAnal(0.0, wanted);
         int count = wanted;
-        ep_confAnalysis(request, count, f, short(0));
-        ep_purgeConfAnal(request);
+        ep_confAnalysis(owned.request, count, f, short(0));
         if (ku_varGetBoolean(ku_varGet("confGen.removeTopSymDuplicate"))) {
             int removed = 0;
             dm_removeDuplicateOfTopologicalSymmetry(f, removed);
@@ -188,7 +202,6 @@ void conformers(const std::string& smiles, const std::string& name, int wanted, 
         for (size_t k = 0; k < geoms.size(); ++k) writeRecord(out, f, title, geoms[k], types, static_cast<int>(k) + 1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::fprintf(stderr, "%s: %d conformers, %.2f s\n", title.c_str(), static_cast<int>(geoms.size()), seconds);
-        du_kFrag(f);
     } catch (const PROTECTEXCEPTION& e) {
         std::fprintf(stderr, "%s %s: error: %s\n", smiles.c_str(), name.c_str(), e.what());
     }

@@ -6,6 +6,7 @@
 // once: its other conformers are copies under an exchange of symmetric atoms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -102,6 +103,25 @@ TEST(ZymConformers, SDFileReadsBack)
         EXPECT_NE(progress.find(name), std::string::npos) << progress;
     EXPECT_NE(progress.find("broken_open_branch: message project 29 class 1: parseSmiles13"), std::string::npos)
         << progress;
+}
+
+// With a parameter file that is refused every run stops with an error: each line
+// says so, the program goes on to the next and ends normally, and what each run
+// made is freed (the sanitizer build fails the program on a leak).
+TEST(ZymConformers, ARunThatStopsIsReportedAndFreed)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string settings = dir + "zym_conformers_refused.cfg", sdf = dir + "zym_conformers_refused.sdf",
+                      err = dir + "zym_conformers_refused.err";
+    std::ofstream(settings) << "forceField.filename = /dev/null\n";
+    const std::string command = "ZYM_SETTINGS_FILE=\"" + settings + "\" \"" + ZYM_CONFORMERS + "\" -n 2 -o \"" + sdf +
+                                "\" \"" + ZYM_TEST_DATA_DIR + "/../examples/conformers.smi\" 2>\"" + err + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << slurp(err);
+    EXPECT_TRUE(readSD(sdf).empty());
+    const std::string report = slurp(err);
+    for (const char* name : {"ethanol", "benzene", "norbornane"})
+        EXPECT_NE(report.find(std::string(name) + ": error: "), std::string::npos) << report;
+    std::remove(settings.c_str());
 }
 
 #else
