@@ -17,8 +17,9 @@
 // Messages (channel class 1, project 34): "BadChiralStructure" and
 // "BadCisTransStructure" when the embedding cannot give the drawn stereochemistry;
 // "confAnalysisNoDGProblem" when no distance-geometry problem can be built for the
-// fragment (the run then ends with what it loaded). Programming errors (a null
-// request or fragment) stop with ku_noMsgFail.
+// fragment (the run then ends with what it loaded). A null request or fragment
+// stops with a text naming what is missing. A run that stops on an error frees
+// its model and gives the request back as it was.
 #ifndef ZYM_EPCONFANAL_H
 #define ZYM_EPCONFANAL_H
 
