@@ -1,7 +1,12 @@
 // Teardown: the purges leave nothing behind and refuse what is still linked.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "ep.h"
 #include "epConfAnal.h"
@@ -153,17 +158,21 @@ TEST(EpPurge, ARefusedParameterFileLeavesNoHalfBuiltModel)
         },
     };
     const int geoms = f->confsSize();
-    {
-        zt::ScopedSetting refused("forceField.filename", "/dev/null");
+    // Refused as not a regular file, as missing, and for a parse error half-way.
+    const std::string broken = ::testing::TempDir() + "ep_purge_refused_" + std::to_string(::getpid()) + ".par";
+    std::ofstream(broken) << "NAME half\nBONDS\n1 2 1 109 2 0 300\nEND\n";
+    for (const std::string& name : {std::string("/dev/null"), broken + ".missing", broken}) {
+        zt::ScopedSetting refused("forceField.filename", name);
         pa_purgePAHeader();
         for (int round = 0; round < 3; ++round) {
             for (const auto& build : builds) {
                 ep_Frag* m = nullptr;
-                EXPECT_TRUE(stops([&] { m = build(); })) << "round " << round;
+                EXPECT_TRUE(stops([&] { m = build(); })) << name << ", round " << round;
                 EXPECT_EQ(m, nullptr);
             }
         }
     }
+    std::remove(broken.c_str());
     pa_purgePAHeader();
     EXPECT_EQ(f->confsSize(), geoms);
     // The same fragment then builds and purges as ever.
