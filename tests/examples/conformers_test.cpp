@@ -6,6 +6,8 @@
 // once: its other conformers are copies under an exchange of symmetric atoms.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -81,7 +83,10 @@ TEST(ZymConformers, SDFileReadsBack)
     const std::string sdf = dir + "zym_conformers_test.sdf", err = dir + "zym_conformers_test.err";
     const std::string command = std::string("\"") + ZYM_CONFORMERS + "\" -n 3 -o \"" + sdf + "\" \"" +
                                 ZYM_TEST_DATA_DIR + "/../examples/conformers.smi\" 2>\"" + err + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // The line the reader refuses makes the exit status 1.
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 1);
     const std::vector<Record> records = readSD(sdf);
     const std::map<std::string, std::pair<int, int>> counts = {
         {"ethanol", {9, 8}}, {"benzene", {12, 12}}, {"sodium_acetate", {7, 6}}, {"norbornane", {19, 20}}};
