@@ -155,7 +155,12 @@ TEST(Hydrophobicity, OutOfRangeSettingsAreResetWithAMessage)
         bool reset;
     };
     for (const Case c : {Case{0.0, false}, Case{-0.1, true}}) {
-        zt::ScopedSetting one("FunctionMapping.Hydrophobe.Atom.factorOneNeighboringOOrN", c.factor);
+        // The settings store refuses a negative factor; one put in directly is
+        // still reset by the mapping.
+        zt::ScopedSetting one("FunctionMapping.Hydrophobe.Atom.factorOneNeighboringOOrN", 0.0);
+        ku_var::Value raw;
+        raw.real = c.factor;
+        one.var()->setValue(raw);
         zt::MessageRecorder messages;
         heavyValues(f.get());
         EXPECT_EQ(messages.has("FXValueNotAllowedSetToDefault11"), c.reset) << c.factor;

@@ -13,9 +13,20 @@ ScopedSetting::ScopedSetting(const char* key) : var_(ku_varFind(key))
     saved_ = var_->value();
 }
 
-ScopedSetting::ScopedSetting(const char* key, bool value) : ScopedSetting(key) { ku_varSetBoolean(var_, value); }
-ScopedSetting::ScopedSetting(const char* key, int value) : ScopedSetting(key) { ku_varSetInt(var_, value); }
-ScopedSetting::ScopedSetting(const char* key, double value) : ScopedSetting(key) { ku_varSetFloat(var_, value); }
+ScopedSetting::ScopedSetting(const char* key, bool value) : ScopedSetting(key)
+{
+    if (!ku_varSetBoolean(var_, value)) ADD_FAILURE() << "ScopedSetting: " << value << " is outside the range of " << key;
+}
+
+ScopedSetting::ScopedSetting(const char* key, int value) : ScopedSetting(key)
+{
+    if (!ku_varSetInt(var_, value)) ADD_FAILURE() << "ScopedSetting: " << value << " is outside the range of " << key;
+}
+
+ScopedSetting::ScopedSetting(const char* key, double value) : ScopedSetting(key)
+{
+    if (!ku_varSetFloat(var_, value)) ADD_FAILURE() << "ScopedSetting: " << value << " is outside the range of " << key;
+}
 
 ScopedSetting::ScopedSetting(const char* key, const char* value) : ScopedSetting(key)
 {

@@ -4,7 +4,8 @@
 //     zt::ScopedSetting cycles("forceField.dm.cartMinimizationCycles", 10);
 //
 // The old value comes back when the object goes out of scope. A key that is not
-// in the settings table fails the test (it would only ever read as zero).
+// in the settings table fails the test (it would only ever read as zero), and so
+// does a value the setting refuses (outside its range).
 // Settings the library snapshots when it loads cannot be steered this way: write
 // them to a file and name it in ZYM_SETTINGS_FILE before the program starts.
 #ifndef ZYM_TESTS_SUPPORT_SETTINGS_H

@@ -102,6 +102,37 @@ bool parseValue(ku_varType type, const std::string& text, ku_var::Value& v)
     return false;
 }
 
+// The number a parsed value of a ranged kind stands for.
+double numericValue(ku_varType type, const ku_var::Value& v)
+{
+    return type == ku_varType::real ? v.real : static_cast<double>(v.integer);
+}
+
+// A bound of the setting's range: whole bounds in plain digits ("1000000", not "1e+06").
+std::string boundText(const ku_var* var, double bound)
+{
+    if (var->type() == ku_varType::integer) return ku_str(truncatedInt(bound)).std();
+    if (bound == std::trunc(bound) && std::fabs(bound) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", bound);
+        return buf;
+    }
+    return realText(bound);
+}
+
+// Sets the value when the setting admits it (number is the value as a number);
+// otherwise reports it and leaves the setting as it is.
+bool setAdmitted(ku_var* var, const ku_var::Value& v, double number, const std::string& text)
+{
+    if (!var->admits(number)) {
+        storeChannel().ku_sendMsg("KUSettingOutOfRange", true)
+            << var->name() << text << boundText(var, var->minimum()) << boundText(var, var->maximum());
+        return false;
+    }
+    var->setValue(v);
+    return true;
+}
+
 class Store {
 public:
     Store()
@@ -109,7 +140,7 @@ public:
         for (int i = 0; i < ku_varDefaultCount; ++i) {
             const ku_varDefault& d = ku_varDefaults[i];
             if (vars_.count(d.key)) continue;  // the first row of a key holds
-            ku_var* var = new ku_var(d.key, d.type, true, d.value);
+            ku_var* var = new ku_var(d.key, d.type, true, d.value, d.min, d.max);
             vars_[d.key] = var;
             resetToDefault(var);
         }
@@ -161,17 +192,52 @@ private:
 
 int Store::readFile(const char* fileName)
 {
+    // Only a regular file is opened: a pipe would block the first use of the
+    // store, a device such as /dev/zero would never end.
+    if (!ko_tRegularFile(fileName)) {
+        storeChannel().ku_sendMsg(ko_tFileExists(fileName) ? "KUSettingsFileNotRegular" : "KUSettingsFileMissing",
+                                  true)
+            << fileName;
+        return -1;
+    }
     ko_File* file = ko_openFile(fileName, 1, 16384);
     if (!file) {
         storeChannel().ku_sendMsg("KUSettingsFileMissing", true) << fileName;
         return -1;
     }
+    // The whole file is read before any line is applied, so that a file refused
+    // for its size changes nothing.
+    std::string content;
+    bool tooLarge = false;
+    for (char c; file->get(c);) {
+        if (content.size() >= static_cast<size_t>(ku_varFileMaxBytes)) {
+            tooLarge = true;
+            break;
+        }
+        content.push_back(c);
+    }
+    ko_closeFile(file);
+    if (tooLarge) {
+        storeChannel().ku_sendMsg("KUSettingsFileTooLarge", true) << fileName << ku_varFileMaxBytes;
+        return -1;
+    }
+
     int applied = 0;
     int lineNumber = 0;
-    ku_str line;
-    while (file->readText(line)) {
+    for (size_t from = 0; from < content.size();) {
+        size_t end = content.find('\n', from);
+        if (end == std::string::npos) end = content.size();
+        const size_t length = end - from;
+        const size_t next = end + 1;
         ++lineNumber;
-        std::string text = trimmed(line.std());
+        if (length > static_cast<size_t>(ku_varFileMaxLineLength)) {
+            storeChannel().ku_sendMsg("KUSettingsFileLongLine", true) << fileName << lineNumber
+                                                                       << ku_varFileMaxLineLength;
+            from = next;
+            continue;
+        }
+        std::string text = trimmed(content.substr(from, length));
+        from = next;
         if (text.empty() || text[0] == '#') continue;
         size_t eq = text.find('=');
         std::string key = eq == std::string::npos ? std::string() : trimmed(text.substr(0, eq));
@@ -191,10 +257,15 @@ int Store::readFile(const char* fileName)
             storeChannel().ku_sendMsg("KUSettingsFileBadValue", true) << fileName << lineNumber << key << value;
             continue;
         }
+        if (!var->admits(numericValue(var->type(), v))) {
+            storeChannel().ku_sendMsg("KUSettingsFileOutOfRange", true)
+                << fileName << lineNumber << key << value << boundText(var, var->minimum())
+                << boundText(var, var->maximum());
+            continue;
+        }
         var->setValue(v);
         ++applied;
     }
-    ko_closeFile(file);
     return applied;
 }
 
@@ -275,19 +346,19 @@ ku_str ku_varGetStr(ku_var* var)
     return ku_str();
 }
 
-void ku_varSetBoolean(ku_var* var, bool value)
+bool ku_varSetBoolean(ku_var* var, bool value)
 {
     checked(var, "ku_varSetBoolean");
     if (var->type() == ku_varType::text) {
         ku_var::Value v;
         v.text = ku_str(value ? "true" : "false");
         var->setValue(v);
-    } else {
-        ku_varSetInt(var, value ? 1 : 0);
+        return true;
     }
+    return ku_varSetInt(var, value ? 1 : 0);
 }
 
-void ku_varSetInt(ku_var* var, int value)
+bool ku_varSetInt(ku_var* var, int value)
 {
     checked(var, "ku_varSetInt");
     ku_var::Value v;
@@ -297,10 +368,10 @@ void ku_varSetInt(ku_var* var, int value)
     case ku_varType::real: v.real = value; break;
     case ku_varType::text: v.text = ku_str(value); break;
     }
-    var->setValue(v);
+    return setAdmitted(var, v, value, ku_str(value).std());
 }
 
-void ku_varSetFloat(ku_var* var, double value)
+bool ku_varSetFloat(ku_var* var, double value)
 {
     checked(var, "ku_varSetFloat");
     ku_var::Value v;
@@ -310,7 +381,8 @@ void ku_varSetFloat(ku_var* var, double value)
     case ku_varType::real: v.real = value; break;
     case ku_varType::text: v.text = ku_str(realText(value)); break;
     }
-    var->setValue(v);
+    // An integer setting is checked against the value given, before it is truncated.
+    return setAdmitted(var, v, value, realText(value));
 }
 
 bool ku_varSetStr(ku_var* var, const char* text)
@@ -321,8 +393,7 @@ bool ku_varSetStr(ku_var* var, const char* text)
         storeChannel().ku_sendMsg("KUBadSettingValue", true) << var->name() << (text ? text : "");
         return false;
     }
-    var->setValue(v);
-    return true;
+    return setAdmitted(var, v, numericValue(var->type(), v), text);
 }
 
 void ku_varReset(ku_var* var) { Store::resetToDefault(checked(var, "ku_varReset")); }

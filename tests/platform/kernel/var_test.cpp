@@ -1,8 +1,11 @@
 // The settings store: defaults, run-time overrides, the settings file, unknown keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "settings.h"
 #include "zym/kernel/koFile.h"
 #include "zym/kernel/kuErr.h"
+#include "zym/kernel/kuMsg.h"
 #include "zym/kernel/kuVar.h"
 
 namespace {
@@ -52,6 +56,16 @@ TEST_F(KernelVar, DefaultsTableIsWellFormed)
         EXPECT_TRUE(var->known());
         EXPECT_EQ(var->type(), d.type) << d.key;
         EXPECT_TRUE(ku_varSetStr(var, d.value)) << d.key << " = " << d.value;
+        if (!ku_varTypeHasRange(d.type)) continue;
+        // A range that holds its default; whole bounds within int for integers.
+        EXPECT_TRUE(std::isfinite(d.min) && std::isfinite(d.max) && d.min < d.max) << d.key;
+        const double value = ku_varGetFloat(var);
+        EXPECT_TRUE(d.min <= value && value <= d.max) << d.key << " = " << d.value;
+        if (d.type == ku_varType::integer) {
+            EXPECT_TRUE(d.min == std::trunc(d.min) && d.max == std::trunc(d.max) && d.min >= INT_MIN &&
+                        d.max <= INT_MAX)
+                << d.key;
+        }
     }
     EXPECT_EQ(messages.size(), 0);
 }
@@ -112,7 +126,7 @@ TEST_F(KernelVar, ScopedSettingRestoresTheOldValue)
 
 TEST_F(KernelVar, ValuesConvertBetweenKinds)
 {
-    ku_var* real = ku_varGet("compare.energyPerFitUnit");
+    ku_var* real = ku_varGet("confAnalysis.AxialEquatorialRatioNH");  // a real of either sign
     ku_varSetFloat(real, 2.75);
     EXPECT_EQ(ku_varGetInt(real), 2);
     EXPECT_TRUE(ku_varGetBoolean(real));
@@ -165,6 +179,62 @@ TEST_F(KernelVar, UnknownKeyAnswersZeroAndWarnsAtEachRead)
     EXPECT_EQ(r->project, 0);
     EXPECT_EQ(r->msgClass, 0);
     EXPECT_EQ(r->values, Values{"no.such.key"});
+}
+
+// A value outside the setting's range is refused with the key, the value and the
+// range; the setting keeps its value. Its bounds themselves are taken.
+TEST_F(KernelVar, RunTimeValuesOutsideTheRangeAreRefused)
+{
+    struct Case {
+        const char* key;
+        std::string text;  // set through ku_varSetStr
+        bool taken;
+        Values refused;  // the message's values when refused
+    };
+    const Case cases[] = {
+        {"confAnalysis.best.max.successive.failures", "2147483647", false,
+         {"confAnalysis.best.max.successive.failures", "2147483647", "0", "1000"}},
+        {"confAnalysis.best.max.successive.failures", "-5", false,
+         {"confAnalysis.best.max.successive.failures", "-5", "0", "1000"}},
+        {"confAnalysis.best.max.successive.failures", "1000", true, {}},
+        {"confAnalysis.best.max.successive.failures", "0", true, {}},
+        {"confAnalysis.best.cisPeptideRatio", "1.5", false, {"confAnalysis.best.cisPeptideRatio", "1.5", "0", "1"}},
+        {"confAnalysis.best.cisPeptideRatio", "1", true, {}},
+        {"forceField.dm.nonBondCutOff", "-0.5", false, {"forceField.dm.nonBondCutOff", "-0.5", "0", "100000"}},
+        {"confAnalysis.AxialEquatorialRatioNH", "-1", true, {}},
+    };
+    for (const Case& c : cases) {
+        ku_var* var = ku_varGet(c.key);
+        const std::string before = ku_varGetStr(var).std();
+        zt::MessageRecorder messages;
+        EXPECT_EQ(ku_varSetStr(var, c.text.c_str()), c.taken) << c.key << " = " << c.text;
+        EXPECT_EQ(ku_varGetFloat(var), c.taken ? std::stod(c.text) : std::stod(before)) << c.key << " = " << c.text;
+        EXPECT_EQ(messages.values("KUSettingOutOfRange"), c.refused) << c.key << " = " << c.text;
+        ku_varReset(var);
+    }
+
+    // The other setters check the same range; a real that is not finite never fits.
+    zt::MessageRecorder messages;
+    ku_var* failures = ku_varGet("confAnalysis.best.max.successive.failures");
+    EXPECT_FALSE(ku_varSetInt(failures, -5));
+    EXPECT_FALSE(ku_varSetFloat(failures, 1e12));  // checked before it is cut to an int
+    EXPECT_FALSE(ku_varSetFloat(failures, 1000.5));
+    EXPECT_EQ(ku_varGetInt(failures), 30);
+    EXPECT_TRUE(ku_varSetFloat(failures, 999.5));
+    EXPECT_EQ(ku_varGetInt(failures), 999);
+    ku_var* ratio = ku_varGet("confAnalysis.best.cisPeptideRatio");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e-9}) EXPECT_FALSE(ku_varSetFloat(ratio, bad)) << bad;
+    EXPECT_FALSE(ku_varSetInt(ratio, 2));
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ratio), 0.001);
+    ku_var* report = ku_varGet("forceField.paramReport");
+    EXPECT_TRUE(ku_varSetBoolean(report, true));
+    EXPECT_EQ(ku_varGetInt(report), 1);
+    EXPECT_EQ(messages.count("KUSettingOutOfRange"), 8);
+    EXPECT_EQ(messages.values("KUSettingOutOfRange", 0),
+              (Values{"confAnalysis.best.max.successive.failures", "-5", "0", "1000"}));
+    const ku_msgRecord* r = messages.find("KUSettingOutOfRange");
+    EXPECT_EQ(r->project, 0);
+    EXPECT_EQ(r->msgClass, 0);
 }
 
 TEST_F(KernelVar, NullSettingIsAProgrammingError)
@@ -220,6 +290,75 @@ TEST_F(KernelVar, SettingsFileSetsGoodLinesAndReportsBadOnes)
     EXPECT_EQ(messages.values("KUSettingsFileMissing"), Values{"/nonexistent/zym.cfg"});
 }
 
+TEST_F(KernelVar, SettingsFileValuesOutsideTheRangeLeaveTheDefault)
+{
+    std::string path = writeFile("ranges.cfg",
+                                 "confAnalysis.best.max.successive.failures = 2147483647\n"
+                                 "confAnalysis.best.lookback.for.pole.proximity = -5\n"
+                                 "confAnalysis.best.pole.weight = -1e-3\n"
+                                 "confAnalysis.best.torsion.factor = 1000\n");
+    zt::MessageRecorder messages;
+    EXPECT_EQ(ku_varReadFile(path.c_str()), 1);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.max.successive.failures")), 30);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.lookback.for.pole.proximity")), 5);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("confAnalysis.best.pole.weight")), 30.0);
+    EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.torsion.factor")), 1000);
+    EXPECT_EQ(messages.count("KUSettingsFileOutOfRange"), 3);
+    EXPECT_EQ(messages.values("KUSettingsFileOutOfRange", 0),
+              (Values{path, "1", "confAnalysis.best.max.successive.failures", "2147483647", "0", "1000"}));
+    EXPECT_EQ(messages.values("KUSettingsFileOutOfRange", 1),
+              (Values{path, "2", "confAnalysis.best.lookback.for.pole.proximity", "-5", "0", "1000"}));
+    EXPECT_EQ(messages.values("KUSettingsFileOutOfRange", 2),
+              (Values{path, "3", "confAnalysis.best.pole.weight", "-1e-3", "0", "1000000"}));
+    std::remove(path.c_str());
+}
+
+// n bytes of comment lines, each well within the longest line.
+std::string commentLines(size_t n)
+{
+    std::string text;
+    while (text.size() + 100 <= n) text += std::string(99, '#') + "\n";
+    return text + std::string(n - text.size(), '#');
+}
+
+TEST_F(KernelVar, SettingsFileIsBoundedInSizeAndLineLength)
+{
+    const std::string setting = "confAnalysis.best.cg.factor = 3\n";
+    const std::string longName = "forceField.filename = ";
+    const std::string maxBytes = std::to_string(ku_varFileMaxBytes);
+    const std::string maxLength = std::to_string(ku_varFileMaxLineLength);
+    struct Case {
+        std::string text;
+        int applied;
+        const char* refusal;  // the one message, if any; its values follow
+        Values values;        // after the file name
+    };
+    const Case cases[] = {
+        // A file of exactly the largest size is read; one byte more refuses it whole.
+        {setting + commentLines(ku_varFileMaxBytes - setting.size()), 1, nullptr, {}},
+        {setting + commentLines(ku_varFileMaxBytes - setting.size() + 1), -1, "KUSettingsFileTooLarge",
+         {maxBytes}},
+        // A line over the longest length is skipped; the next line still counts.
+        {longName + std::string(ku_varFileMaxLineLength - longName.size(), 'x') + "\n" + setting, 2, nullptr, {}},
+        {longName + std::string(ku_varFileMaxLineLength - longName.size() + 1, 'x') + "\n" + setting, 1,
+         "KUSettingsFileLongLine", {"1", maxLength}},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeFile("bounded.cfg", c.text);
+        zt::MessageRecorder messages;
+        EXPECT_EQ(ku_varReadFile(path.c_str()), c.applied);
+        EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.cg.factor")), c.applied > 0 ? 3 : 1);
+        EXPECT_EQ(messages.size(), c.refusal ? 1 : 0);
+        if (c.refusal) {
+            Values expected{path};
+            expected.insert(expected.end(), c.values.begin(), c.values.end());
+            EXPECT_EQ(messages.values(c.refusal), expected);
+        }
+        std::remove(path.c_str());
+        ku_varReloadForTesting();
+    }
+}
+
 TEST_F(KernelVar, EnvironmentFileIsAppliedOnFirstUse)
 {
     std::string path = writeFile("reload.cfg", "forceField.paramReport = 1\nconfAnalysis.dbstd = true\n");
@@ -251,6 +390,36 @@ TEST(KernelVarDeathTest, SettingsFileSteersLoadTimeSnapshots)
         ::testing::ExitedWithCode(0), "snapshot 12, now 12");
     ::unsetenv("ZYM_SETTINGS_FILE");
     std::remove(path.c_str());
+}
+
+// A pipe or a device named as the settings file is refused at once: neither a
+// direct read nor the first use through ZYM_SETTINGS_FILE waits or grows. Each
+// case runs in a child that a watchdog alarm ends, so a regression fails
+// instead of hanging the suite.
+TEST(KernelVarDeathTest, PipesAndDevicesAreRefusedAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string fifo = ::testing::TempDir() + "zymvar_" + std::to_string(::getpid()) + "_fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, std::string("/dev/zero")}) {
+        EXPECT_EXIT(
+            {
+                ::alarm(10);
+                ku_msgSetSink(nullptr, nullptr);
+                const int direct = ku_varReadFile(name.c_str());
+                ::setenv("ZYM_SETTINGS_FILE", name.c_str(), 1);
+                ku_varReloadForTesting();
+                int refused = 0;
+                for (const ku_msgRecord& r : ku_msgLog())
+                    if (r.identifier == "KUSettingsFileNotRegular" && r.values == Values{name}) ++refused;
+                std::fprintf(stderr, "read %d, refused %d\n", direct, refused);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "read -1, refused 2")
+            << name;
+    }
+    std::remove(fifo.c_str());
 }
 
 }  // namespace
