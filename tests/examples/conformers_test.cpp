@@ -173,15 +173,18 @@ TEST(ZymConformers, TotalLine)
 // can be split, run in parts and the outputs joined.
 TEST(ZymConformers, RecordsDoNotDependOnEarlierLines)
 {
-    const std::string molecule = "CCCCO butanol\n";
-    const zexTest::Result alone = conformersOn(molecule);
-    const zexTest::Result after =
-        conformersOn("c1ccccc1CC ethylbenzene\nCC(C broken\nCC(=O)Nc1ccc(O)cc1 paracetamol\n" + molecule);
-    const std::vector<Record> first = recordsOf(readSD(alone.out), "butanol");
-    const std::vector<Record> second = recordsOf(readSD(after.out), "butanol");
-    ASSERT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), second.size());
-    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].text, second[i].text) << i;
+    const std::string before = "c1ccccc1CC ethylbenzene\nCC(C broken\nCC(=O)Nc1ccc(O)cc1 paracetamol\n";
+    const struct {
+        const char *name, *line;
+    } cases[] = {{"butanol", "CCCCO butanol\n"}, {"phenethylacetamide", "CC(=O)NCCc1ccccc1 phenethylacetamide\n"}};
+    for (const auto& c : cases) {
+        const std::string name = c.name, molecule = c.line;
+        const std::vector<Record> alone = recordsOf(readSD(conformersOn(molecule).out), name);
+        const std::vector<Record> after = recordsOf(readSD(conformersOn(before + molecule).out), name);
+        ASSERT_FALSE(alone.empty()) << name;
+        ASSERT_EQ(alone.size(), after.size()) << name;
+        for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone[i].text, after[i].text) << name << " " << i;
+    }
 }
 
 // Aromatic rings are written in a Kekule form wherever one exists, charged rings
