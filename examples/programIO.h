@@ -260,7 +260,8 @@ private:
 // The library's messages and errors during a run, on standard error: the reader's
 // messages (project 29) are left to the program, which gives them as the reason a
 // line was not read; every other message, and the text of every error that stops
-// an operation, is written the first time it occurs in the run.
+// an operation, is written the first time it occurs in the run, after the line it
+// occurred on.
 class Messages {
 public:
     // Messages sent before (when the library was loaded) were shown by the kernel,
@@ -275,6 +276,10 @@ public:
     ~Messages() { ku_msgSetSink(&ku_msgStderrSink, nullptr); }
     Messages(const Messages&) = delete;
     Messages& operator=(const Messages&) = delete;
+
+    // What the messages sent from now on are about ("line 3 CCO ethanol"), shown
+    // before them; "" for nothing.
+    void setContext(const std::string& context) { context_ = context; }
 
     // Runs f() with the kernel's own report of errors turned off (the program
     // reports them); answers the text of the error that stopped it, or "".
@@ -325,9 +330,14 @@ private:
         if (record.project == 29) return;
         Messages* self = static_cast<Messages*>(context);
         const std::string line = ku_msgLine(record);
-        if (self->shown_.insert(line).second && !self->quiet_) std::fprintf(stderr, "%s\n", printable(line).c_str());
+        if (!self->shown_.insert(line).second || self->quiet_) return;
+        if (self->context_.empty())
+            std::fprintf(stderr, "%s\n", printable(line).c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", self->context_.c_str(), printable(line).c_str());
     }
     std::set<std::string> shown_;
+    std::string context_;
     bool quiet_ = false;
 };
 

@@ -316,6 +316,7 @@ bool conformers(const zex::SmilesLine& line, Run& run)
     std::string fault;
     std::size_t written = 0;
     const auto start = std::chrono::steady_clock::now();
+    run.messages.setContext(what);
     const std::string error = run.messages.guarded([&] {
         f = readLargest(line.smiles, fault);
         if (!f) return;

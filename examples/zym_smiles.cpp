@@ -84,6 +84,7 @@ bool convert(const zex::SmilesLine& line, zex::Output& out, zex::Messages& messa
     const std::string shown = zex::printable(smiles) + " " + zex::printable(line.name);
     db_Frag* whole = db_cFrag();
     std::string fault, canonicalText;
+    messages.setContext("line " + std::to_string(line.number) + " " + shown);
     const std::string error = messages.guarded([&] {
         ku_str text(smiles);
         short pos = 0;
