@@ -99,9 +99,8 @@ db_Frag* readLargest(const std::string& smiles, std::string& fault)
         if (!best || part->nodesSize() > best->nodesSize()) std::swap(best, part);
         if (part) du_kFrag(part);
     }
-    if (!fault.empty() && best) du_kFrag(best);
     if (fault.empty() && (!best || best->nodesSize() == 0)) fault = "empty molecule";
-    if (!fault.empty()) return nullptr;
+    if (!fault.empty() && best) du_kFrag(best);
     return best;
 }
 
