@@ -165,6 +165,7 @@ void ge_clearStereoRequirements(ge_Disgeom* dg)
 void ge_purgeDisgeom(ge_Disgeom*& dg)
 {
     if (!dg) ku_err::ku_assertFail("ge: nil geDisgeom passed!");
+    dg->DBFragWatch.stop();
     ge_dDisgeomDBFrag(dg, dg->DBFrag);
     if (dm_Cycle* cycle = dg->DMCycle) {
         ge_dDisgeomDMCycle(dg, cycle);

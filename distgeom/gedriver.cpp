@@ -24,6 +24,24 @@
 
 namespace {
 
+// The fragment of a problem is being deleted before the problem: the problem lets
+// go of it and of its ring set while the fragment is still whole, so that nothing
+// reads the fragment afterwards. Embedding with the problem is then refused; the
+// problem is still purged as ever.
+void dbFragDeleting(void* owner, db_Frag*)
+{
+    ge_Disgeom* dg = static_cast<ge_Disgeom*>(owner);
+    try {
+        ge_dDisgeomDBFrag(dg, dg->DBFrag);
+        if (dm_Cycle* cycle = dg->DMCycle) {
+            ge_dDisgeomDMCycle(dg, cycle);
+            dm_purgeCycle(cycle);
+        }
+    } catch (...) {
+        // The fragment cannot hear of it; the purge of the problem takes the rest.
+    }
+}
+
 // Positive and a number: zero, negative and not-a-number limits are refused.
 void assertPositive(double maxDistError, double maxDimError)
 {
@@ -237,6 +255,7 @@ ge_Disgeom* ge_buildDisgeom(db_Frag* frag, db_UBit atoms, short makePole, double
         ge_loadDGParameters(dg, targetDim);
         ge_setDisgeomErrors(dg, maxDistError, maxDimError);
         ge_aDisgeomDBFrag(dg, frag);
+        dg->DBFragWatch.start(frag, &dbFragDeleting, dg);
 
         // In-ring flags first: ring perception walks only the bonds they mark.
         dm_markFragBondsInCycles(frag);
@@ -344,6 +363,8 @@ void ge_embedDBGeom(ge_Disgeom* dg, int seed, db_Geom* geom, int geomNo, int& ma
     if (maxTrys < 1) ku_err::ku_assertFail("ge: maxTrys <= 0!");
     assertPositive(maxDistError, maxDimError);
     if (!dg) ku_err::ku_assertFail("ge: nil geDisgeom passed!");
+    if (dg->DBFragWatch.fragDeleted())
+        ku_err::ku_assertFail("ge_embedDBGeom: the fragment of the distance-geometry problem was deleted");
     db_Frag* frag = ge_fDisgeomDBFrag(dg);
     if (!frag || !geom->frag() || geom->frag()->nodesSize() != frag->nodesSize())
         ku_err::ku_assertFail("ge: owning frag sizes differ!");

@@ -477,6 +477,42 @@ void ep_purgeConstraints(ep_Frag* frag);
 void ep_purgeMap(ep_Frag* frag);
 void ep_purgeDMConstraints(ep_Frag* frag);
 void ep_purgeSubFrag(ep_SubFrag*& subFrag);
+// Purges the model and nulls the pointer; a null model does nothing.
 void ep_purgeFrag(ep_Frag*& frag);
+// Makes the sub-fragment watch its data-model fragment (the factories do this): a
+// fragment deleted while the model lives empties the model right then (every
+// sub-fragment and constraint goes, while the fragment is still whole), so that
+// ep_purgeFrag later frees what is left without reading the deleted fragment.
+void ep_watchSubFragDBFrag(ep_SubFrag* subFrag);
+
+// Holds a model for the length of a scope and purges it when the scope ends,
+// unless it was released: the model of a build or a run that stops on an error
+// is freed on the way out. An error raised by that purge is dropped, so that the
+// error that ended the scope is the one that propagates.
+class ep_FragGuard {
+public:
+    explicit ep_FragGuard(ep_Frag* frag = nullptr) : frag_(frag) {}
+    ~ep_FragGuard();
+    ep_FragGuard(const ep_FragGuard&) = delete;
+    ep_FragGuard& operator=(const ep_FragGuard&) = delete;
+
+    ep_Frag* get() const { return frag_; }
+    // Purges the model held (if another) and holds this one instead.
+    void reset(ep_Frag* frag)
+    {
+        if (frag_ && frag_ != frag) ep_purgeFrag(frag_);
+        frag_ = frag;
+    }
+    // Gives the model back to the caller; the guard then holds nothing.
+    ep_Frag* release()
+    {
+        ep_Frag* f = frag_;
+        frag_ = nullptr;
+        return f;
+    }
+
+private:
+    ep_Frag* frag_;
+};
 
 #endif

@@ -17,6 +17,7 @@
 #include "epRotTorsion.h"
 #include "epSubConf.h"
 #include "epTerm.h"
+#include "zym/db/dbFrag.h"
 
 class db_Frag;
 class db_Geom;
@@ -60,6 +61,7 @@ public:
     ep_DynMod* DynMod = nullptr;
     ep_CentralFF* CentralFF = nullptr;
     db_Frag* DBFrag = nullptr;
+    db_FragWatch DBFragWatch;  // see ep_watchSubFragDBFrag
     ep_Hash<db_Node, ep_Node, &ep_Node::hashNext> nodeHash;
     ep_Hash<db_Geom, ep_SubConf, &ep_SubConf::hashNext> geomHash;
     double vdwCutOff = 0.0;

@@ -36,6 +36,7 @@ struct ge_SpareList {
 
 struct ge_Disgeom {
     db_Frag* DBFrag = nullptr;
+    db_FragWatch DBFragWatch;  // tells whether DBFrag was deleted before the problem
     dm_Cycle* DMCycle = nullptr;
     ge_Pole* Pole = nullptr;
     ge_DGParam* DGParam = nullptr;

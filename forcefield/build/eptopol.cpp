@@ -387,14 +387,12 @@ void ep_parameterizeDihed(ep_Dihed* dihed, int n, ku_VecT<double>& c, double pha
 
 // ---- building ------------------------------------------------------------------------------
 
-ep_SubFrag* ep_caFragSubFrag(ep_Frag* frag, db_Frag* dbFrag, db_UBit atoms, double cutOff, double cutOff2,
-                             double radiusFactor, double radiusFactor2, short tree, short centralFF)
+namespace {
+
+// Everything of a sub-fragment below its links to the frag and the fragment.
+void buildSubFrag(ep_SubFrag* s, db_Frag* dbFrag, db_UBit atoms, double cutOff, double cutOff2, double radiusFactor,
+                  double radiusFactor2, short tree, short centralFF)
 {
-    EP_ASSERT(frag && dbFrag);
-    ep_SubFrag* s = ep_cSubFrag();
-    ep_aiFragSubFrag(frag, frag->SubFrag.end(), s);
-    ep_aSubFragDBFrag(s, dbFrag);
-    ep_aFragSubFragHash(frag, dbFrag, s, nullptr);
     // The parameter context's ring set and the tree read the bonds' in-ring bytes.
     dm_markFragBondsInCycles(dbFrag);
     ep_aSubFragPAParam(s, pa_createParam(dbFrag));
@@ -417,6 +415,27 @@ ep_SubFrag* ep_caFragSubFrag(ep_Frag* frag, db_Frag* dbFrag, db_UBit atoms, doub
     ep_buildSubFragVDWPairs(s, dbFrag, atoms);
     ep_rSubFragTorsionSpaceUseful(s, ep_tSubFragTorsionSpaceUseful(s));
     ep_rSubFragFlexibleRing(s, ep_tSubFragFlexibleRings(s));
+}
+
+}  // namespace
+
+ep_SubFrag* ep_caFragSubFrag(ep_Frag* frag, db_Frag* dbFrag, db_UBit atoms, double cutOff, double cutOff2,
+                             double radiusFactor, double radiusFactor2, short tree, short centralFF)
+{
+    EP_ASSERT(frag && dbFrag);
+    ep_SubFrag* s = ep_cSubFrag();
+    ep_aiFragSubFrag(frag, frag->SubFrag.end(), s);
+    ep_aSubFragDBFrag(s, dbFrag);
+    ep_aFragSubFragHash(frag, dbFrag, s, nullptr);
+    ep_watchSubFragDBFrag(s);
+    try {
+        buildSubFrag(s, dbFrag, atoms, cutOff, cutOff2, radiusFactor, radiusFactor2, tree, centralFF);
+    } catch (...) {
+        // A build that stops (a refused parameter file, a bad structure) leaves
+        // the frag as it was: the half-built sub-fragment goes.
+        ep_purgeSubFrag(s);
+        throw;
+    }
     return s;
 }
 
@@ -425,13 +444,12 @@ ep_Frag* ep_cFragForDBFrag(db_Frag* frag, db_UBit atoms, double cutOff, double c
 {
     EP_ASSERT(frag);
     if (!frag->firstBond()) return nullptr;
-    ep_Frag* f = ep_cFrag();
-    f->TermEnergy.create(ep_TermKinds, "ep_cFragTermEnergy");
-    f->NBTermEnergy.create(ep_NBTermKinds, "ep_cFragNBTermEnergy");
-    ep_caFragSubFrag(f, frag, atoms, cutOff, cutOff2, radiusFactor, radiusFactor2, tree, centralFF);
-    return f;
+    ep_FragGuard f(ep_cFrag());
+    f.get()->TermEnergy.create(ep_TermKinds, "ep_cFragTermEnergy");
+    f.get()->NBTermEnergy.create(ep_NBTermKinds, "ep_cFragNBTermEnergy");
+    ep_caFragSubFrag(f.get(), frag, atoms, cutOff, cutOff2, radiusFactor, radiusFactor2, tree, centralFF);
+    return f.release();
 }
-
 // ---- factories -----------------------------------------------------------------------------
 
 ep_Frag* ep_cFragForMinimizeMovie(db_Frag* frag)
@@ -446,12 +464,12 @@ ep_Frag* ep_cFragForMinimizeMovieSphere(db_Frag* frag) { return ep_cFragForMinim
 // sub-fragment, then the tree torsions about multiple and amide bonds held rigid.
 ep_Frag* ep_cFragForBestAnalysis(db_Frag* frag, db_UBit atoms)
 {
-    ep_Frag* f = ep_cFragForDBFrag(frag, atoms, 7.0, 7.0, 1.0, 1.0, 1, 0);
-    if (!f) return nullptr;
-    ep_SubFrag* s = f->SubFrag.at(f->SubFrag.lower);
-    ep_aSubFragPole(s, ep_buildSubFragPole(frag, atoms, f));
+    ep_FragGuard f(ep_cFragForDBFrag(frag, atoms, 7.0, 7.0, 1.0, 1.0, 1, 0));
+    if (!f.get()) return nullptr;
+    ep_SubFrag* s = f.get()->SubFrag.at(f.get()->SubFrag.lower);
+    ep_aSubFragPole(s, ep_buildSubFragPole(frag, atoms, f.get()));
     ep_rigidifySubFragRotTorsions(s, 1);
-    return f;
+    return f.release();
 }
 
 ep_Frag* ep_cFragForBestAnalysis(db_Frag* frag)
@@ -473,16 +491,16 @@ ep_Frag* ep_cFragForFastAnalysis(db_Frag* frag)
 
 ep_Frag* ep_cFragForFlexibleFit(db_Frag* first, db_Frag* second)
 {
-    ep_Frag* f = nullptr;
+    ep_FragGuard f;
     {
         AllAtoms all(first);
-        f = ep_cFragForDBFrag(first, all.get(), 4.0, 4.0, 1.0, 1.0, 1, 0);
+        f.reset(ep_cFragForDBFrag(first, all.get(), 4.0, 4.0, 1.0, 1.0, 1, 0));
     }
-    if (f && second) {
+    if (f.get() && second) {
         AllAtoms all(second);
-        ep_caFragSubFrag(f, second, all.get(), 4.0, 4.0, 1.0, 1.0, 1, 0);
+        ep_caFragSubFrag(f.get(), second, all.get(), 4.0, 4.0, 1.0, 1.0, 1, 0);
     }
-    return f;
+    return f.release();
 }
 
 ep_Frag* ep_cFragForSinglePointEnergy(db_Frag* frag)

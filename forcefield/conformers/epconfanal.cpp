@@ -60,6 +60,24 @@ private:
     db_UBit bit_;
 };
 
+// What a run changes outside its model, put back on every way out: the request's
+// count and the flip candidates of the fragment.
+class RunScope {
+public:
+    explicit RunScope(ep_ConfAnal* request) : request_(request), savedMaxCount_(static_cast<int>(request->maxCount)) {}
+    ~RunScope()
+    {
+        ep_clearAECandidates();
+        request_->maxCount = savedMaxCount_;
+    }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+
+private:
+    ep_ConfAnal* request_;
+    double savedMaxCount_;
+};
+
 }  // namespace
 
 // ---- the request ---------------------------------------------------------------------------
@@ -176,7 +194,8 @@ void ep_storeSubFragSubConfsToDBGeoms(ep_Frag* model, ep_SubFrag* s, db_Frag* fr
 
 void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep_CallBack* callBack, short flipMode)
 {
-    EP_ASSERT(request && frag);
+    if (!request) ku_err::ku_assertFail("ep_confAnalysis: no request was given (make one with ep_buildConfAnal)");
+    if (!frag) ku_err::ku_assertFail("ep_confAnalysis: no fragment was given");
     ep_ConfAnal* r = static_cast<ep_ConfAnal*>(request);
     ge_rPeptideSeedCounter(firstSeed);
     int seed = firstSeed;
@@ -186,7 +205,9 @@ void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep
     // The run works on its own copy of the subset: the caller's bit is never changed.
     SubsetCopy subset(frag, atoms);
 
-    ep_Frag* model = ep_cFragForBestAnalysis(frag, subset.get());
+    // The model lives only inside the run and goes on every way out.
+    ep_FragGuard guard(ep_cFragForBestAnalysis(frag, subset.get()));
+    ep_Frag* model = guard.get();
     if (!model) {
         count = 0;
         return;
@@ -196,7 +217,6 @@ void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep
     ep_loadPreviousDBGeomsIntoSubFrag(model, s, frag, window);
     if (s->SubConf.count >= count) {
         count = gained(frag, start);
-        ep_purgeFrag(model);
         return;
     }
 
@@ -213,12 +233,11 @@ void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep
     if (!dg) {
         epc::channel().ku_sendMsg("confAnalysisNoDGProblem", true);
         count = gained(frag, start);
-        ep_purgeFrag(model);
         return;
     }
     ep_aSubFragGEDisgeom(s, dg);
 
-    const double savedMaxCount = static_cast<int>(r->maxCount);
+    RunScope scope(r);
     r->maxCount = count;
     const short flip = ep_setupAEFlips(frag, subset.get());
 
@@ -260,8 +279,6 @@ void ep_confAnalysis(void* request, int& count, db_Frag* frag, db_UBit atoms, ep
     ep_clearAECandidates();
     ep_storeSubFragSubConfsToDBGeoms(model, s, frag);
     count = gained(frag, start);
-    ep_purgeFrag(model);
-    r->maxCount = savedMaxCount;
 }
 
 void ep_confAnalysis(void* request, int& count, db_Frag* frag, ep_CallBack* callBack, short flipMode)

@@ -194,7 +194,8 @@ void ep_computeDBFragMolSinglePointEnergy(db_Frag* dbFrag)
             break;
         }
     if (!first) return;
-    ep_Frag* frag = ep_cFragForSinglePointEnergy(dbFrag);
+    ep_FragGuard guard(ep_cFragForSinglePointEnergy(dbFrag));
+    ep_Frag* frag = guard.get();
     if (!frag) {
         for (db_Geom* g = first; g; g = dbFrag->nextGeom(g))
             if (usable(g)) du_rGeomAbsEnergy(g, 0.0);
@@ -210,7 +211,6 @@ void ep_computeDBFragMolSinglePointEnergy(db_Frag* dbFrag)
     }
     ep_deactivateFragSubConfs(frag);
     ep_dkSubFragSubConf(s, c);
-    ep_purgeFrag(frag);
 }
 
 void ep_finishDBGeomSubConf(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c, db_Geom* geom, double E)

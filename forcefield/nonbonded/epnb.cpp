@@ -7,7 +7,7 @@
 #include "ep.h"
 #include "pa.h"
 #include "zym/db/db.h"
-#include "zym/kernel/koFile.h"
+#include "zym/kernel/kuMsg.h"
 
 namespace {
 
@@ -37,11 +37,12 @@ inline double pairGeometry(double* vector, double* gradient, ep_NBPair* p, doubl
     return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-void reportCoincident(const char* text, double r2)
+// Two atoms of a pair closer than the floor of the pair forms: a message (class 4,
+// project 34) naming the form and the squared distance; the run goes on with the floor.
+void reportCoincident(const char* form, double r2)
 {
-    ko_stderr->writeText(text);
-    ko_stderr->writeText(r2);
-    ko_stderr->writeText('\n');
+    static const ku_msg channel(4, 34);
+    channel.ku_sendMsg("EpCoincidentNonBondedAtoms", true) << form << r2;
 }
 
 inline void addPairGradient(double f, const double* d, double* g0, double* g1)
@@ -56,14 +57,14 @@ inline void addPairGradient(double f, const double* d, double* g0, double* g1)
 // near-coincident atoms with its report, the energy and radial factor f of the form
 // at r2, and the gradient f d added to Node1 and subtracted from Node0.
 template <class Form>
-double pairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p, const char* report, Form form)
+double pairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p, const char* formName, Form form)
 {
     EP_ASSERT(p);
     double d[3];
     double *g0 = nullptr, *g1 = nullptr;
     double r2 = pairGeometry(vector, gradient, p, d, g0, g1);
     if (r2 < 1e-6) {
-        reportCoincident(report, r2);
+        reportCoincident(formName, r2);
         r2 = 1e-6;
     }
     double f = 0.0;
@@ -311,7 +312,7 @@ double ep_gSubConfMaxVDWOverlap(ep_Frag* frag, ep_SubFrag* s, ep_SubConf* c)
 
 double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p)
 {
-    return pairEnergyAndGradient(vector, gradient, p, "PLEASE REPORT THIS MESSAGE TO QXR 2 ",
+    return pairEnergyAndGradient(vector, gradient, p, "Lennard-Jones",
                                  [p](double r2, double& f) {
                                      const double s = p->r0Sq / r2;
                                      const double x = s * s * s;
@@ -322,7 +323,7 @@ double ep_computeLJPairEnergyAndGradient(double* vector, double* gradient, ep_VD
 
 double ep_computeCentralPairEnergyAndGradient(double* vector, double* gradient, ep_VDWPair* p)
 {
-    return pairEnergyAndGradient(vector, gradient, p, "PLEASE REPORT THIS MESSAGE TO QXR ",
+    return pairEnergyAndGradient(vector, gradient, p, "central",
                                  [p](double r2, double& f) {
                                      const double q = p->cutOffSq / r2;
                                      f = -2.0 * p->centralCoef * q / r2;
@@ -338,7 +339,7 @@ double ep_computeSubConfLJEnergyAndGradient(ep_SubConf* c, double* vector, doubl
         double d[3];
         double r2 = separation(vector, p.i0, p.i1, d);
         if (r2 < 1e-6) {
-            reportCoincident("PLEASE REPORT THIS MESSAGE TO QXR 2 ", r2);
+            reportCoincident("Lennard-Jones", r2);
             r2 = 1e-6;
         }
         const double s = p.r0Sq / r2;

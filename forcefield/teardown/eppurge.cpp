@@ -675,15 +675,19 @@ void ep_purgeSubFrag(ep_SubFrag*& s)
     ep_purgeSubFragAtom(s);
     ep_purgeSubFragDerivedAtom(s);
     ep_purgeSubFragFixedAtom(s);
+    s->DBFragWatch.stop();
     if (f && s->DBFrag) ep_dFragSubFragHash(f, s->DBFrag, s, nullptr);
     ep_dSubFragDBFrag(s, s->DBFrag);
     if (f) ep_diFragSubFrag(f, s->fragPos, s);
     ep_kSubFrag(s);
 }
 
-void ep_purgeFrag(ep_Frag*& f)
+namespace {
+
+// Takes the model apart down to its shell: every sub-fragment and every
+// constraint goes; the flat vectors stay until the model is purged.
+void emptyFrag(ep_Frag* f)
 {
-    EP_ASSERT(f);
     const int lo = f->SubFrag.lower, hi = f->SubFrag.upper;
     for (int i = lo; i <= hi; ++i)
         if (ep_SubFrag* s = f->SubFrag.get(i)) ep_purgeSubFrag(s);
@@ -694,8 +698,48 @@ void ep_purgeFrag(ep_Frag*& f)
     ep_purgeFragLinBendConstraintTerm(f);
     ep_purgeFragVolumeConstraintTerm(f);
     if (f->ActiveSubConf.upper >= f->ActiveSubConf.lower) f->ActiveSubConf.release();
+}
+
+// A data-model fragment deleted before the model: the model is emptied while the
+// fragment is still whole.
+void dbFragDeleting(void* owner, db_Frag*)
+{
+    ep_SubFrag* s = static_cast<ep_SubFrag*>(owner);
+    try {
+        if (ep_Frag* f = s->frag)
+            emptyFrag(f);
+        else
+            ep_purgeSubFrag(s);
+    } catch (...) {
+        // The fragment is being deleted and cannot hear of it; what could not be
+        // taken apart stays for ep_purgeFrag.
+    }
+}
+
+}  // namespace
+
+void ep_watchSubFragDBFrag(ep_SubFrag* s)
+{
+    EP_ASSERT(s);
+    s->DBFragWatch.start(s->DBFrag, &dbFragDeleting, s);
+}
+
+void ep_purgeFrag(ep_Frag*& f)
+{
+    if (!f) return;
+    emptyFrag(f);
     ep_Vec<double>* vs[] = {&f->Crd, &f->OrigCrdForRestore, &f->OrigCrdForNBUpdate, &f->CrdGrad, &f->CrdHess,
                             &f->Tor, &f->TorGrad, &f->TorHess, &f->TermEnergy, &f->NBTermEnergy};
     for (ep_Vec<double>* v : vs) killVec(*v, "ep_purgeFrag");
     ep_kFrag(f);
+}
+
+ep_FragGuard::~ep_FragGuard()
+{
+    if (!frag_) return;
+    try {
+        ep_purgeFrag(frag_);
+    } catch (...) {
+        // Dropped: the error that ended the scope is already on its way.
+    }
 }

@@ -216,6 +216,28 @@ TEST(GeDriver, EmbedRefusals)
     }
 }
 
+// A problem that outlives its fragment refuses to embed, with a text, before it
+// reads anything of the fragment; it is still purged cleanly afterwards.
+TEST(GeDriver, AProblemWhoseFragmentWasDeletedRefusesToEmbed)
+{
+    zt::FragPtr f = zt::alkane(4, true);
+    Built b(f.get());
+    ASSERT_TRUE(b.dg);
+    zt::FragPtr other = zt::alkane(4, true);
+    db_Geom* g = du_caFragGeom(other.get(), nullptr);
+    f.reset();
+    int maxTrys = 3;
+    EXPECT_EQ(zt::stopText([&] { embed(b.dg, g, 1, maxTrys); }),
+              "ge_embedDBGeom: the fragment of the distance-geometry problem was deleted");
+    // A problem purged first leaves its fragment nothing to tell.
+    {
+        Built c(other.get());
+        ASSERT_TRUE(c.dg);
+        EXPECT_EQ(other->watchesSize(), 1);
+    }
+    EXPECT_EQ(other->watchesSize(), 0);
+}
+
 // Each try seeds the embedding generator with 100 more than the one before, starting
 // at seed + 100; a try that never passes leaves maxTrys as it was.
 TEST(GeDriver, TriesAreSeededInStepsOfAHundred)

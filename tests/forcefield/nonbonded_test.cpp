@@ -7,6 +7,8 @@
 #include "ep.h"
 #include "epTestSupport.h"
 #include "fixture.h"
+#include "messages.h"
+#include "zym/kernel/koFile.h"
 
 namespace {
 
@@ -103,10 +105,21 @@ TEST_F(ChainPair, LennardJonesMinimumAndZero)
 TEST_F(ChainPair, CoincidentAtomsAreEvaluatedAtTheFloor)
 {
     separate(0.0);
+    zt::MessageRecorder messages;
+    ko_stderr->captureBegin();
     const double e = ep_computeLJPairEnergyAndGradient(crd, grad, pair);
     EXPECT_TRUE(std::isfinite(e));
     EXPECT_EQ(grad[9], 0.0);
     EXPECT_TRUE(std::isfinite(ep_computeCentralPairEnergyAndGradient(crd, grad, pair)));
+    // Each is a message with an identifier; nothing else reaches the error stream.
+    const std::string written = ko_stderr->captureEnd();
+    EXPECT_EQ(written.find("PLEASE"), std::string::npos) << written;
+    ASSERT_EQ(messages.count("EpCoincidentNonBondedAtoms"), 2);
+    const ku_msgRecord* r = messages.find("EpCoincidentNonBondedAtoms");
+    EXPECT_EQ(r->msgClass, 4);
+    EXPECT_EQ(r->project, 34);
+    EXPECT_EQ(r->values, (std::vector<std::string>{"Lennard-Jones", "0"}));
+    EXPECT_EQ(messages.values("EpCoincidentNonBondedAtoms", 1), (std::vector<std::string>{"central", "0"}));
 }
 
 TEST_F(ChainPair, LiveListsFollowTheCutOff)

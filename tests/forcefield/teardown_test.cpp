@@ -1,9 +1,16 @@
 // Teardown: the purges leave nothing behind and refuse what is still linked.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ep.h"
+#include "epConfAnal.h"
 #include "epTestSupport.h"
+#include "geDriver.h"
+#include "geDisgeom.h"
 #include "fixture.h"
+#include "pa.h"
+#include "settings.h"
 
 namespace {
 
@@ -126,6 +133,67 @@ TEST(EpPurge, BondsGoBeforeAtoms)
     ModelPtr m(ep_cFragForSinglePointEnergy(f.get()));
     // The atoms' partner hashes still hold the bonds.
     EXPECT_TRUE(stops([&] { ep_purgeSubFragAtom(m.sub()); }));
+}
+
+// A parameter file that is refused stops every build of a model, each time it is
+// tried: the half-built model goes with the stop (the sanitizer build finds any
+// leak) and the fragment keeps no trace of it.
+TEST(EpPurge, ARefusedParameterFileLeavesNoHalfBuiltModel)
+{
+    zt::FragPtr f = zt::ethanol(true), g = zt::ethanol(true);
+    const std::function<ep_Frag*()> builds[] = {
+        [&] { return ep_cFragForMinimizeMovie(f.get()); },
+        [&] { return ep_cFragForBestAnalysis(f.get()); },
+        [&] { return ep_cFragForSinglePointEnergy(f.get()); },
+        [&] { return ep_cFragForDMCornerFlap(f.get()); },
+        [&] { return ep_cFragForFlexibleFit(f.get(), g.get()); },
+        [&] {
+            ep_computeDBFragMolSinglePointEnergy(f.get());
+            return nullptr;
+        },
+    };
+    const int geoms = f->confsSize();
+    {
+        zt::ScopedSetting refused("forceField.filename", "/dev/null");
+        pa_purgePAHeader();
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& build : builds) {
+                ep_Frag* m = nullptr;
+                EXPECT_TRUE(stops([&] { m = build(); })) << "round " << round;
+                EXPECT_EQ(m, nullptr);
+            }
+        }
+    }
+    pa_purgePAHeader();
+    EXPECT_EQ(f->confsSize(), geoms);
+    // The same fragment then builds and purges as ever.
+    ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
+    EXPECT_EQ(ep_sSubFragAtom(m.sub()), f->nodesSize());
+}
+
+// A model that outlives its fragment (deleted first, with its nodes and
+// geometries) is still purged whole without reading the fragment; purging no
+// model does nothing.
+TEST(EpPurge, AModelWhoseFragmentWasDeletedIsStillPurged)
+{
+    zt::FragPtr f = ept::antiButane();
+    ep_Frag* m = ep_cFragForBestAnalysis(f.get());
+    ASSERT_NE(m, nullptr);
+    ep_SubFrag* s = m->SubFrag.at(m->SubFrag.lower);
+    {
+        db_ScopedUBit all;
+        f->setNodeBits(all.get(), true);
+        ep_aSubFragGEDisgeom(s, ge_buildDisgeom(f.get(), all.get(), 0, 80.0, 50.0, 3, db_NO_UBIT));
+    }
+    ASSERT_NE(s->GEDisgeom, nullptr);
+    ep_loadPreviousDBGeomsIntoSubFrag(m, s, f.get(), 1e9);  // sub-conformations bound to its geometries
+    ASSERT_GE(s->SubConf.count, 1);
+    EXPECT_EQ(f->watchesSize(), 2);  // the sub-fragment and its problem
+    f.reset();
+    EXPECT_EQ(zt::stopText([&] { ep_purgeFrag(m); }), "");
+    EXPECT_EQ(m, nullptr);
+    ep_Frag* none = nullptr;
+    EXPECT_EQ(zt::stopText([&] { ep_purgeFrag(none); }), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "zym/db/dbFrag.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,8 +11,47 @@
 
 // --- db_Frag: lifetime -------------------------------------------------------------
 
+void db_FragWatch::start(db_Frag* frag, Handler handler, void* owner)
+{
+    stop();
+    deleted_ = false;
+    if (!frag) return;
+    frag_ = frag;
+    handler_ = handler;
+    owner_ = owner;
+    frag->watches_.push_back(this);
+}
+
+void db_FragWatch::stop()
+{
+    if (!frag_) return;
+    std::vector<db_FragWatch*>& watches = frag_->watches_;
+    for (size_t i = 0; i < watches.size(); ++i) {
+        if (watches[i] == this) {
+            watches.erase(watches.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    frag_ = nullptr;
+}
+
+void db_FragWatch::fragDeleting(db_Frag* frag)
+{
+    frag_ = nullptr;
+    deleted_ = true;
+    if (handler_) handler_(owner_, frag);
+}
+
 db_Frag::~db_Frag()
 {
+    // Records built on the fragment hear of it first, while it is still whole;
+    // one of them may take others with it, so each is taken off the list before
+    // it is told.
+    while (!watches_.empty()) {
+        db_FragWatch* w = watches_.back();
+        watches_.pop_back();
+        w->fragDeleting(this);
+    }
     if (compound_) compound_->removeFrag(this);
     // Groups first, while their members still live: each removes its memberships.
     std::vector<db_Group*> groups;

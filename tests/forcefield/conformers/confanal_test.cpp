@@ -12,6 +12,7 @@
 #include "dmChirality.h"
 #include "messages.h"
 #include "settings.h"
+#include "stops.h"
 #include "zym/du/du.h"
 
 namespace {
@@ -85,6 +86,29 @@ struct CountingCallBack : ep_CallBack {
     short answer;
     int calls = 0;
 };
+
+// Stops the run with an error at the first conformer.
+struct ThrowingCallBack : ep_CallBack {
+    short callBackFuncBestAnalysis(db_Geom*) override { ku_err::ku_assertFail("test: the caller stops the run"); }
+};
+
+// A run that ends in an error gives the request back as it was, frees its model
+// (the sanitizer build finds any leak) and can be run again.
+TEST(ConfAnalRun, ARunEndedByAnErrorLeavesTheRequestAsItWas)
+{
+    zt::FragPtr f = zt::smiles("CCCCC", ept::quietH);
+    Request r(0.0, 7);
+    ThrowingCallBack thrower;
+    for (int round = 0; round < 2; ++round) {
+        int count = 3;
+        EXPECT_EQ(zt::stopText([&] { ep_confAnalysis(r.get(), count, f.get(), &thrower, 0); }),
+                  "test: the caller stops the run");
+        EXPECT_DOUBLE_EQ(ep_gConfAnalMaxCount(r.get()), 7.0);
+    }
+    int count = 3;
+    ep_confAnalysis(r.get(), count, f.get(), static_cast<ep_CallBack*>(nullptr), 0);
+    EXPECT_GE(count, 1);
+}
 
 TEST(ConfAnalRun, StopRules)
 {

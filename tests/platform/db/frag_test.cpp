@@ -284,4 +284,55 @@ TEST(DbCompound, OwnsItsFragmentsAndTheHeaderOwnsCompounds)
     EXPECT_EQ(db_fDBHeader()->compoundsSize(), before - 1);
 }
 
+// A fragment deleted while watched stops each watch and calls its handler while
+// its nodes still exist; a handler may stop another watch of the same fragment,
+// which then hears nothing. A stopped watch is forgotten by the fragment.
+struct Watcher {
+    db_FragWatch watch;
+    Watcher* alsoStops = nullptr;
+    int calls = 0;
+    int nodesSeen = -1;
+    static void deleting(void* owner, db_Frag* frag)
+    {
+        Watcher* w = static_cast<Watcher*>(owner);
+        ++w->calls;
+        w->nodesSeen = frag->nodesSize();
+        if (w->alsoStops) w->alsoStops->watch.stop();
+    }
+};
+
+TEST(DbFrag, WatchesHearOfTheDeletionFirst)
+{
+    Watcher first, second, stopped, last;
+    zt::FragPtr f = zt::makeFrag("C C O", "0-1 1-2");
+    first.watch.start(f.get(), &Watcher::deleting, &first);
+    second.watch.start(f.get(), &Watcher::deleting, &second);
+    stopped.watch.start(f.get(), &Watcher::deleting, &stopped);
+    last.watch.start(f.get(), &Watcher::deleting, &last);
+    last.alsoStops = &second;  // told first, as the latest
+    stopped.watch.stop();
+    stopped.watch.stop();  // nothing to stop
+    EXPECT_EQ(f->watchesSize(), 3);
+    EXPECT_EQ(first.watch.frag(), f.get());
+    f.reset();
+    for (const Watcher* w : {&first, &last}) {
+        EXPECT_EQ(w->calls, 1);
+        EXPECT_EQ(w->nodesSeen, 3);
+        EXPECT_TRUE(w->watch.fragDeleted());
+        EXPECT_EQ(w->watch.frag(), nullptr);
+    }
+    for (const Watcher* w : {&second, &stopped}) {
+        EXPECT_EQ(w->calls, 0);
+        EXPECT_FALSE(w->watch.fragDeleted());
+    }
+    // A watch that ends before its fragment leaves the fragment nothing to call.
+    zt::FragPtr g = zt::makeFrag("C C", "0-1");
+    {
+        Watcher brief;
+        brief.watch.start(g.get(), &Watcher::deleting, &brief);
+        EXPECT_EQ(g->watchesSize(), 1);
+    }
+    EXPECT_EQ(g->watchesSize(), 0);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "zym/db/dbObj.h"
 
 class db_Compound;
+class db_FragWatch;
 class db_Header;
 class db_Group;
 class db_GElem;
@@ -135,6 +136,12 @@ public:
         return groups_[static_cast<size_t>(i)];
     }
 
+    // --- records built on the fragment ----------------------------------------
+    // Records built on the fragment outside the data model (a force-field model, a
+    // distance-geometry problem) watch it through a db_FragWatch (below), so that
+    // a fragment deleted before them tells them first.
+    int watchesSize() const { return static_cast<int>(watches_.size()); }
+
     // --- fields read and written directly -----------------------------------
     unsigned char valid = 0;          // integrity byte
     unsigned char energiesValid = 0;  // the energies of the geometries are valid
@@ -193,7 +200,44 @@ private:
     db_Geom* ownGeom_ = nullptr;
     db_Flat* ownFlat_ = nullptr;
     std::vector<db_Group*> groups_;
+    friend class db_FragWatch;
+    std::vector<db_FragWatch*> watches_;
     bool dying_ = false;
+};
+
+// A record's watch on the fragment it was built on. While the watch is started,
+// the fragment knows it: deleting the fragment first stops the watch and calls its
+// handler, while every node, edge and conformation of the fragment still exists,
+// so that the record lets go of what it holds of the fragment then and reads
+// nothing of it afterwards. The handler may stop (or destroy) other watches of
+// the same fragment; it must not throw. A watch stops when it is destroyed.
+class db_FragWatch {
+public:
+    typedef void (*Handler)(void* owner, db_Frag* frag);
+
+    db_FragWatch() = default;
+    ~db_FragWatch() { stop(); }
+    db_FragWatch(const db_FragWatch&) = delete;
+    db_FragWatch& operator=(const db_FragWatch&) = delete;
+
+    // Watches frag (leaving the one watched before); handler(owner, frag) is called
+    // if frag is deleted while watched. A null frag only stops the watch.
+    void start(db_Frag* frag, Handler handler, void* owner);
+    // Stops watching; nothing happens when no fragment is watched.
+    void stop();
+    // The fragment watched (null when none).
+    db_Frag* frag() const { return frag_; }
+    // True when the fragment watched last was deleted while watched.
+    bool fragDeleted() const { return deleted_; }
+
+private:
+    friend class db_Frag;
+    void fragDeleting(db_Frag* frag);
+
+    db_Frag* frag_ = nullptr;
+    Handler handler_ = nullptr;
+    void* owner_ = nullptr;
+    bool deleted_ = false;
 };
 
 // A compound: fragments in order; it owns them.
