@@ -2,9 +2,7 @@
 // prints its atoms, bonds and bond lengths.
 #include <cstdio>
 
-#include "zym/db/db.h"
-#include "zym/du/du.h"
-#include "zym/kernel/kuErr.h"
+#include "zymmodel.h"
 
 int main()
 {
