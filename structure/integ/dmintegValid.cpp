@@ -65,20 +65,33 @@ short dm_FragIsValid(db_Frag* frag, short& valenceOK, short& connected, short& a
     ku_str valenceList, aromaticList, directionList;
     int valenceCount = 0, aromaticCount = 0, directionCount = 0;
     bool aromaticOK = true, directionOK = true;
+    // A bad aromatic bond is listed once, however many reasons make it bad (an end
+    // atom with no other aromatic bond, no ring around it): by edge index.
+    std::vector<unsigned char> aromaticListed(static_cast<size_t>(frag->edgesSize()), 0);
+    auto listAromatic = [&](db_Bond* b, db_Node* from, db_Node* to) {
+        unsigned char& listed = aromaticListed[static_cast<size_t>(b->index())];
+        if (listed) return;
+        listed = 1;
+        appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(from, to));
+    };
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
         if (!dmi_tAtomValenceOK(a)) appendEntry(valenceList, valenceCount, 5, du_makeAtomLabel(a));
         db_Bond* only = dmi_soleAromaticBond(a);
         if (!only) continue;
         aromaticOK = false;
         db_Node* other = only->otherEdgeOwner(a);
-        if (other && a->index() < other->index())
-            appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(a, other));
+        if (!other) continue;
+        // Labelled from its lower-index end, whichever end found it.
+        if (a->index() < other->index())
+            listAromatic(only, a, other);
+        else
+            listAromatic(only, other, a);
     }
     for (db_Bond* b = frag->firstBond(); b; b = frag->nextBond(b)) {
         if (b->code() != 150) continue;
         if (!b->inRing()) {
             aromaticOK = false;
-            appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(b->node1(), b->node2()));
+            listAromatic(b, b->node1(), b->node2());
         } else if (b->direction1() != 0 || b->direction2() != 0) {
             directionOK = false;
             appendEntry(directionList, directionCount, 3, du_makeBondLabel(b->node1(), b->node2()));

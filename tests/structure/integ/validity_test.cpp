@@ -87,10 +87,17 @@ TEST(FragValidity, ReportJoinsVerdictsAndBreaksLongLists)
         // Five bad valences: the fifth label starts a new line.
         {"C:1 C:1 C:1 C:1 C:1", "", " Disconnected Topology\n  and Bad Valence at C1 C2 C3 C4\n      C5",
          " C1 C2 C3 C4\n      C5", "untouched"},
-        // An aromatic chain outside rings: its end atom lists its bond, then every
-        // bond is listed as outside a ring; the third entry starts a new line.
-        {"c:1 c:3 c:3 c:1", "0-1:150 1-2:150 2-3:150", " Bad Aromaticity at C1-C2 C1-C2\n      C2-C3 C3-C4", "untouched",
-         " C1-C2 C1-C2\n      C2-C3 C3-C4"},
+        // An aromatic chain outside rings: each end atom lists its bond, then the
+        // bonds not yet listed follow as outside a ring, every bond once; the third
+        // entry starts a new line.
+        {"c:1 c:3 c:3 c:1", "0-1:150 1-2:150 2-3:150", " Bad Aromaticity at C1-C2 C3-C4\n      C2-C3", "untouched",
+         " C1-C2 C3-C4\n      C2-C3"},
+        // Butane with one bond coded aromatic: bad at its end atoms and outside any
+        // ring, listed once.
+        {"C:1 C:2 C:2 C:1", "0-1:150 1-2 2-3", " Bad Aromaticity at C1-C2", "untouched", " C1-C2"},
+        // The same bond found from its higher-index end only (the lower end has a
+        // second aromatic bond): still listed, once.
+        {"C:3 C:2 C:1 C:1", "1-0:150 0-2:150 1-3", " Bad Aromaticity at C1-C2 C1-C3", "untouched", " C1-C2 C1-C3"},
     };
     for (const Case& c : cases) {
         zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
