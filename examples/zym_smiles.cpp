@@ -25,6 +25,7 @@
 #include "zym/kernel/kuErr.h"
 #include "smilesLines.h"
 #include "zym/kernel/kuMsg.h"
+#include "zym/kernel/kuVar.h"
 
 namespace {
 
@@ -117,6 +118,9 @@ int main(int argc, char** argv)
 
     // The messages are printed here, not echoed by the kernel.
     ku_msgSetSink(nullptr, nullptr);
+    // Stereo is written in standard isomeric SMILES ("@"/"@@", "/" and backslash at
+    // stereo double bonds only), which any reader takes as meant.
+    ku_varSetBoolean(ku_varGet("exportSMILES.standardStereo"), true);
     zex::forEachSmilesLine(in, convert);
     return 0;
 }

@@ -33,6 +33,18 @@ void appendVerdict(ku_str& report, const char* first, const ku_str& list)
     report.append(list);
 }
 
+// A ring aromatic bond may carry a direction code only at the end of a stereo
+// double bond that leaves the ring (an exocyclic C=N on an aromatic carbon), and
+// there only UP or DOWN: the side its substituent lies on.
+bool directionAllowed(const db_Bond* ringBond, const db_Atom* at, unsigned code)
+{
+    if (code == 0) return true;
+    if (!at || (code != db_DirUp && code != db_DirDown) || !(at->stereoFlags() & db_StereoCenter)) return false;
+    for (const db_Bond* b = at->firstBond(); b; b = at->nextBond(b))
+        if (b != ringBond && b->code() == 200 && !b->inRing()) return true;
+    return false;
+}
+
 }  // namespace
 
 short dmi_tAtomValenceOK(db_Atom* atom)
@@ -92,7 +104,8 @@ short dm_FragIsValid(db_Frag* frag, short& valenceOK, short& connected, short& a
         if (!b->inRing()) {
             aromaticOK = false;
             listAromatic(b, b->node1(), b->node2());
-        } else if (b->direction1() != 0 || b->direction2() != 0) {
+        } else if (!directionAllowed(b, b->atom1(), b->direction1()) ||
+                   !directionAllowed(b, b->atom2(), b->direction2())) {
             directionOK = false;
             appendEntry(directionList, directionCount, 3, du_makeBondLabel(b->node1(), b->node2()));
         }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "dmCycle.h"
+#include "dmRingBonds.h"
+#include "dmRingPerception.h"
 #include "dminteg.h"
 #include "fixture.h"
 #include "query.h"
@@ -126,6 +129,25 @@ TEST(FragValidity, AromaticBondsOutsideRingsAndDirectionCodesAreReportedApart)
     EXPECT_EQ(v.directions, 0);
     EXPECT_EQ(str(v.report), " Bad BondDirections at C1-C2");
     EXPECT_EQ(str(v.directionBonds), " C1-C2");
+}
+
+TEST(FragValidity, TheRingEndOfADoubleBondLeavingAnAromaticRingMayCarryItsSide)
+{
+    // The ring carbon of the exocyclic C=N carries UP and DOWN on its aromatic ring
+    // bonds: the side of the ethyl group. Any other code there is still reported.
+    zt::FragPtr f = zt::smiles("CC/N=c1/ssc(=O)n1CC");
+    ASSERT_TRUE(f);
+    dm_markFragBondsInCycles(f.get());
+    if (dm_Cycle* rings = dm_findSimpleCycles(f.get())) dm_purgeCycle(rings);
+    Verdict v = check(f.get());
+    EXPECT_EQ(v.directions, 1) << str(v.report);
+    EXPECT_EQ(str(v.directionBonds), "untouched");
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b))
+        if (b->code() == 150 && (b->direction1() || b->direction2())) {
+            b->setDirection1(b->direction1() ? db_DirNorth : 0);
+            b->setDirection2(b->direction2() ? db_DirNorth : 0);
+        }
+    EXPECT_EQ(check(f.get()).directions, 0);
 }
 
 TEST(FragValidity, AnAtomWithOneAromaticBondFailsWhereverItStands)
