@@ -55,8 +55,15 @@ class du_removeSelObj;
 //   two atoms and never changes the molecule's net charge.
 // A bare cation (no bonds, positive charge that is a legal valence) gets its
 // charge as valence; a column-13 anion with four bonds is accepted with valence 5.
+// A metal (alkali, alkaline earth, d- and f-block, and the post-transition metals)
+// takes any valence from 0 to 12: in a complex its coordinate bonds are written as
+// single bonds, four or six on the nickel or copper of a chelate.
 // "dm_setAtomValence: Null Atom!\n".
 short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch);
+
+// The largest valence the atom's element takes: its largest legal valence, or 12
+// for a metal (see dm_setAtomValence). "dm_gAtomLargestValence: Null Atom!\n".
+int dm_gAtomLargestValence(db_Atom* atom);
 
 // Adds the missing hydrogens (dm_addNecessaryHydrogens) or deletes surplus
 // terminal hydrogens, the first ones in bond-list order. A terminal oxygen with no

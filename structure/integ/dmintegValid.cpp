@@ -4,6 +4,7 @@
 
 #include "dmElemProps.h"
 #include "dmRingBonds.h"
+#include "dmValence.h"
 #include "dminteg.h"
 #include "dmintegScope.h"
 #include "zym/db/db.h"
@@ -192,13 +193,7 @@ short dm_tFragBadValency(db_Frag* frag)
 {
     if (!frag) ku_err::ku_assertFail("dm_tFragBadValency : null Frag!!\n");
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
-        int largest = 0;
-        if (const db_Elem* e = a->elem())
-            for (int v = 6; v >= 0; --v)
-                if (e->legalValence(v)) {
-                    largest = v;
-                    break;
-                }
+        const int largest = dm_gAtomLargestValence(a);
         int sum = 0;
         for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) sum += b->code();
         if (sum / 100 > largest + a->charge()) return 1;

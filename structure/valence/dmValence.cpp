@@ -21,6 +21,7 @@
 #include "zym/dq/dq.h"
 #include "zym/du/du.h"
 #include "zym/du/duGroup.h"
+#include "zym/dx/dxPeriodicTable.h"
 #include "zym/kernel/kuErr.h"
 #include "zym/kernel/kuMsg.h"
 
@@ -49,6 +50,21 @@ inline bool isTerminalHydrogen(const db_Atom* atom) { return atom && du_tAtomIsH
 
 // Whether v is an acceptable valence by the element's table: 0, or legal.
 inline bool valenceByTable(const db_Atom* atom, int v) { return v >= 0 && v <= 7 && (v == 0 || legalValence(atom, v)); }
+
+// The most bonds a metal is taken to carry in a complex (a sandwich compound's ten,
+// a lanthanide's twelve).
+constexpr int kMaxMetalValence = 12;
+
+inline bool isMetal(const db_Atom* atom)
+{
+    const int z = elemType(atom);
+    return z > 0 && z <= dx_PeriodicTable::maxAtomicNumber && (dx_PeriodicTable::flags(z) & dx_ElemIsMetal) != 0;
+}
+
+// A metal's bonds in a text or a structure are often coordinate bonds written as
+// single bonds (a chelate's four or six on nickel or copper), so any count up to
+// kMaxMetalValence is a valence it takes, beyond the valences of its element.
+inline bool metalValence(const db_Atom* atom, int v) { return v >= 0 && v <= kMaxMetalValence && isMetal(atom); }
 
 // The standard way of adding a hydrogen: du_addAtom, du_addBond, code 100,
 // direction 0 at both ends.
@@ -141,6 +157,19 @@ bool inAromaticGroup(const db_Edge* edge)
 
 // --- valence -----------------------------------------------------------------------------------
 
+int dm_gAtomLargestValence(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dm_gAtomLargestValence: Null Atom!\n");
+    int largest = 0;
+    if (const db_Elem* e = atom->elem())
+        for (int v = 7; v >= 0; --v)
+            if (e->legalValence(v)) {
+                largest = v;
+                break;
+            }
+    return isMetal(atom) && largest < kMaxMetalValence ? kMaxMetalValence : largest;
+}
+
 short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
 {
     if (!atom) ku_err::ku_assertFail("dm_setAtomValence: Null Atom!\n");
@@ -150,8 +179,10 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
     int v = bondingOrder - charge;
     bool acceptable = false;
 
-    if (v >= 0 && v <= 7) {
-        if (v == 0 || legalValence(atom, v)) {
+    if (v > 7 && metalValence(atom, v)) {
+        acceptable = true;
+    } else if (v >= 0 && v <= 7) {
+        if (v == 0 || legalValence(atom, v) || metalValence(atom, v)) {
             acceptable = true;
             if (type == 16 && charge > 0) {
                 // Dative sulphur-oxygen bonds written as S+ - O-: make them S=O.
@@ -201,7 +232,7 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             }
         }
     }
-    if (v < 0 || v > 7) {
+    if (v < 0 || (v > 7 && !metalValence(atom, v))) {
         acceptable = false;
         // A bare cation.
         if (charge > 0 && bondingOrder == 0 && legalValence(atom, charge)) {

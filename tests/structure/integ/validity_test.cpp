@@ -198,6 +198,9 @@ TEST(FragValidity, BadValencyComparesBondLoadWithTheLargestLegalValence)
     // A positive charge raises the bound: ammonium's nitrogen carries 4.
     EXPECT_EQ(dm_tFragBadValency(zt::smiles("[NH4+]").get()), 0);
     EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N H H H H", "0-1 0-2 0-3 0-4").get()), 1);
+    // A metal carries the bonds of its complex: nickel with four, iron with six.
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Ni O O O O", "0-1 0-2 0-3 0-4").get()), 0);
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Fe N N N N N N", "0-1 0-2 0-3 0-4 0-5 0-6").get()), 0);
 }
 
 TEST(FragValidity, Connectivity)
