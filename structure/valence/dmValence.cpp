@@ -66,6 +66,18 @@ inline bool isMetal(const db_Atom* atom)
 // kMaxMetalValence is a valence it takes, beyond the valences of its element.
 inline bool metalValence(const db_Atom* atom, int v) { return v >= 0 && v <= kMaxMetalValence && isMetal(atom); }
 
+// The single bonds of a non-metal atom to metals: each may be a coordinate bond
+// made with one of its lone pairs (the NH2 of a copper ethylenediamine complex, a
+// water on iron), one bond beyond its covalent valence.
+int coordinateBonds(const db_Atom* atom)
+{
+    if (isMetal(atom)) return 0;
+    int k = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b))
+        if (b->code() == 100 && isMetal(db_oOtherAtomBond(b, atom))) ++k;
+    return k;
+}
+
 // The standard way of adding a hydrogen: du_addAtom, du_addBond, code 100,
 // direction 0 at both ends.
 void addHydrogen(db_Atom* atom, db_Atom*& hydrogen, db_Bond*& bond)
@@ -167,7 +179,8 @@ int dm_gAtomLargestValence(db_Atom* atom)
                 largest = v;
                 break;
             }
-    return isMetal(atom) && largest < kMaxMetalValence ? kMaxMetalValence : largest;
+    if (isMetal(atom)) return largest < kMaxMetalValence ? kMaxMetalValence : largest;
+    return largest + coordinateBonds(atom);
 }
 
 short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
@@ -240,6 +253,11 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             v = charge;
         }
     }
+    // A donor atom bonded to metals: its valence without some of those bonds (the
+    // coordinate ones) is one of its element's.
+    if (!acceptable && v > 0)
+        for (int j = 1, k = coordinateBonds(atom); j <= k && !acceptable; ++j)
+            if (valenceByTable(atom, v - j) && v - j > 0) acceptable = true;
     aromaticMismatch = (atom->aromatic() == 1 && atom->elem() && v != atom->elem()->defaultValence()) ? 1 : 0;
     if (acceptable && aromaticMismatch == 0) {
         atom->setValence(v);

@@ -201,6 +201,9 @@ TEST(FragValidity, BadValencyComparesBondLoadWithTheLargestLegalValence)
     // A metal carries the bonds of its complex: nickel with four, iron with six.
     EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Ni O O O O", "0-1 0-2 0-3 0-4").get()), 0);
     EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Fe N N N N N N", "0-1 0-2 0-3 0-4 0-5 0-6").get()), 0);
+    // ... and so does an ammine nitrogen its coordinate bond.
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N Cu H H H", "0-1 0-2 0-3 0-4").get()), 0);
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N C H H H", "0-1 0-2 0-3 0-4").get()), 1);
 }
 
 TEST(FragValidity, Connectivity)

@@ -168,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValenceCase{"ChargedCopperComplex", "Cu+2 O O O O", "0-1 0-2 0-3 0-4", 1, 2, 0},
         ValenceCase{"CopperWithFourOxygens", "Cu O O O O", "0-1 0-2 0-3 0-4", 1, 4, 0},
         ValenceCase{"OctahedralIron", "Fe N N N N N N", "0-1 0-2 0-3 0-4 0-5 0-6", 1, 6, 0},
+        // A donor atom bonded to a metal: one bond beyond its valence; not two.
+        ValenceCase{"AmmineNitrogen", "N Cu H H H", "0-1 0-2 0-3 0-4", 1, 4, 0},
+        ValenceCase{"AquaOxygen", "O Fe H H", "0-1 0-2 0-3", 1, 3, 0},
+        ValenceCase{"OverboundAmmineNitrogen", "N Cu H H H H", "0-1 0-2 0-3 0-4 0-5", 0, 3, 0},
         // Silicon is no metal: five bonds stay refused.
         ValenceCase{"PentacoordinateSilicon", "Si C C C C C", "0-1 0-2 0-3 0-4 0-5", 0, 4, 0},
         ValenceCase{"AromaticCarbon", "c:0 c c H", "0-1:150 0-2:150 0-3", 1, 4, 0},
