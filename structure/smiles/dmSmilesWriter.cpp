@@ -477,7 +477,12 @@ void FragWriter::rankWithSearch(int c, int depth)
     restoreDirections();
     int ignored = 0;
     leafText_.clear();
+    // Leaves are compared in the library's notation whatever the text asked for, so
+    // the ranks and the writing order do not depend on the notation setting.
+    const bool standard = standard_;
+    standard_ = false;
     write(leafText_, nullptr, nullptr, ignored);
+    standard_ = standard;
     if (!haveBest_ || leafText_ < bestText_) {
         haveBest_ = true;
         bestText_ = leafText_;

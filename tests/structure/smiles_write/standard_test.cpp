@@ -93,6 +93,28 @@ TEST(StandardStereoSmiles, TheLibraryNotationStaysTheDefault)
     EXPECT_NE(out.std(), write(f.get(), true));
 }
 
+TEST(StandardStereoSmiles, TheWritingOrderDoesNotDependOnTheNotation)
+{
+    // Molecules whose ranking waits on their stereo atoms (symmetric ones among
+    // them): the atoms are written in one order either way, so canonical copies and
+    // codes from coordinates do not depend on the setting.
+    for (const char* s : {"OC(=O)[C@H](O)[C@H](O)C(=O)O", "C[C@H]1CC[C@@H](C)CC1", "C[C@H](O)/C=C/[C@H](O)C",
+                          "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O", "C/C=C/C=C\\C"}) {
+        zt::FragPtr f = read(s, 1);
+        ASSERT_TRUE(f) << s;
+        std::vector<int> order[2];
+        for (int k = 0; k < 2; ++k) {
+            zt::ScopedSetting setting("exportSMILES.standardStereo", k == 1);
+            order[k].assign(static_cast<size_t>(f->nodesSize()), -1);
+            int count = 0;
+            ku_str text;
+            dm_generateCanonSmiles(f.get(), text, order[k].data(), nullptr, &count);
+            order[k].resize(static_cast<size_t>(count));
+        }
+        EXPECT_EQ(order[0], order[1]) << s;
+    }
+}
+
 TEST(StandardStereoSmiles, WrittenTextsReadBackIntoTheSameIsomer)
 {
     // Re-reading a standard text ("@" read as written) writes it again; the dialect
