@@ -303,7 +303,14 @@ TEST(BondDirections, CoordinatesAloneGiveTheWrittenConfiguration)
         zt::FragPtr frag;
         const char* smiles;  // read with the hydrogens its brackets give
     };
+    // 2-butene as four bare carbons in the xy plane, trans or cis.
+    auto butene = [](bool trans) {
+        return zt::makeFrag("C C C C", "0-1 1-2:200 2-3",
+                            trans ? "-70,110,0; 0,0,0; 134,0,0; 204,-110,0" : "-70,110,0; 0,0,0; 134,0,0; 204,110,0");
+    };
     Case cases[] = {
+        {butene(true), "[C]/[C]=[C]/[C]"},
+        {butene(false), "[C]/[C]=[C]\\[C]"},
         // 1-fluoropropene with a bare methyl carbon.
         {unmarked(alkene(true)), "F/[CH]=[CH]/[C]"},
         {unmarked(alkene(false)), "F/[CH]=[CH]\\[C]"},
