@@ -403,6 +403,7 @@ private:
     std::vector<db_Bond*> textLead_;        // by node index: the bond the text reached it by
     std::vector<unsigned char> sense_;      // by node index: 0 no mark, 1 "@", 2 "@@"
     std::vector<unsigned char> doubleEnd_;  // by node index: an end of a stereo double bond
+    std::vector<dm_Vertex*> firstEnds_;     // the first-visited end of each stereo double bond
     ku_VecT<dm_Vertex> vertices_{32};
     ku_StkT<db_Atom*> stack_{256};
     db_Bond* slots_[kDigitSlots] = {};
@@ -615,7 +616,8 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
 void FragWriter::orientStandardDoubleBonds()
 {
     const int nodes = frag_->nodesSize();
-    std::vector<dm_Vertex*> firsts;
+    std::vector<dm_Vertex*>& firsts = firstEnds_;
+    firsts.clear();
     for (int i = 0; i < nodes; ++i) {
         if (!doubleEnd_[static_cast<size_t>(i)]) continue;
         dm_Vertex& v = vertices_.at(i);
