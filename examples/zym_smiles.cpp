@@ -14,6 +14,7 @@
 
 #include "programIO.h"
 #include "smilesLines.h"
+#include "zym/kernel/kuVar.h"
 #include "zymmodel.h"
 
 namespace {
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
     std::string why;
     if (!input.open(inName, why) || !out.open(nullptr, input, why)) return zex::unusable(why);
 
+    // Stereo is written in standard isomeric SMILES ("@"/"@@", "/" and backslash at
+    // stereo double bonds only), which any reader takes as meant.
+    ku_varSetBoolean(ku_varGet("exportSMILES.standardStereo"), true);
     zex::Messages messages;
     bool someFailed = false;
     zex::forEachSmilesLine(

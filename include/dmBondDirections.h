@@ -15,6 +15,10 @@
 // its smallest ring of fewer than eight atoms cannot be: it is reported
 // ("DMBadRingCisTrans", dmDistorted.h) and encoded cis. Distorted centres are
 // reported ("DistortedChiralCenter") and marked unknown.
+//
+// The stereo atoms are found first (dm_findStereoCenters, atoms marked earlier
+// staying marked), so the codes follow from the molecule and the conformation
+// alone; a query fragment keeps the stereo atoms it is given.
 #ifndef ZYM_DMBONDDIRECTIONS_H
 #define ZYM_DMBONDDIRECTIONS_H
 

@@ -126,7 +126,10 @@ ku_VecT<db_Atom*>& dm_stereoCandidates();
 // Sets stereo-flag bit 3 of the atoms found to be stereo centres (tetrahedral
 // centres with distinguishable neighbours, ring atoms whose configuration matters,
 // ends of stereo double bonds; a double bond in a ring of fewer than eight atoms is
-// cis by force and makes no centres). With reset non-zero every atom's bit 3 first
+// cis by force and makes no centres). A double-bond end has one or two other
+// bonds, single or aromatic (a double bond leaving an aromatic ring), to
+// distinguishable atoms; a lone hydrogen there (an imine N-H) counts when its bond
+// carries UP or DOWN at the end, as a hydrogen written with a mark does. With reset non-zero every atom's bit 3 first
 // becomes its bit 2; with reset zero bits set earlier stay. A fragment without
 // heavy atoms is left alone.
 void dm_findStereoCenters(db_Frag* frag, short reset);

@@ -27,6 +27,17 @@
 // the same two atoms has no text and is refused. Every stop of the writer names
 // the atom it was at ("... at atom 3 (Cl)").
 //
+// With the setting "exportSMILES.standardStereo" true the fragment writer writes
+// standard isomeric SMILES instead: a tetrahedral centre of known configuration is
+// written "@" or "@@" (its neighbours taken in text order: the atom before it, the
+// hydrogen of its token or the lone pair of a three-bonded centre, its ring
+// closures, then the atoms after it), each end of a stereo double bond whose other
+// end is known carries one "/" or backslash, and no other atom or bond carries a
+// stereo mark; an atom of unknown configuration is written without one. Such a
+// text is read back into the same stereoisomer with importSMILES.explicitChirality
+// true, and it is canonical as the library's own notation is. The setting is off by
+// default, for callers that store texts in the library's notation.
+//
 // Calls share process-wide work state and must not overlap.
 #ifndef ZYM_DMSMILES_H
 #define ZYM_DMSMILES_H

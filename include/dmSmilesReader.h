@@ -24,7 +24,9 @@
 // written "@?", its sense is unknown and its bonds carry no codes at it. A centre
 // whose double bond leads to a terminal atom (a sulfoxide's oxygen) is tetrahedral,
 // not a double-bond end. A double bond with marks at one end only is of unknown
-// sense at both. At a centre with three written neighbours the fourth, implicit
+// sense at both. A double bond leaving an aromatic ring has E/Z like any other, its
+// ring bonds being the substituents of its ring end; an imine N-H has it when the
+// hydrogen is written as an atom with a mark ("[H]/N=C(/C)c1ccccc1"). At a centre with three written neighbours the fourth, implicit
 // one (a lone pair, a hydrogen not made an atom) counts where "@" puts it: right
 // after the atom before the centre, or first at the text's first atom.
 //

@@ -55,8 +55,19 @@ class du_removeSelObj;
 //   two atoms and never changes the molecule's net charge.
 // A bare cation (no bonds, positive charge that is a legal valence) gets its
 // charge as valence; a column-13 anion with four bonds is accepted with valence 5.
+// A metal (alkali, alkaline earth, d- and f-block, and the post-transition metals)
+// takes any valence from 0 to 12: in a complex its coordinate bonds are written as
+// single bonds, four or six on the nickel or copper of a chelate. A non-metal
+// with single bonds to metals (the NH2 of an ethylenediamine complex, a water on
+// iron) takes its element's valence plus up to one for each such bond: they may be
+// coordinate bonds made with its lone pairs.
 // "dm_setAtomValence: Null Atom!\n".
 short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch);
+
+// The largest valence the atom takes: 12 for a metal; for any other atom its
+// element's largest legal valence plus its single bonds to metals (see
+// dm_setAtomValence). "dm_gAtomLargestValence: Null Atom!\n".
+int dm_gAtomLargestValence(db_Atom* atom);
 
 // Adds the missing hydrogens (dm_addNecessaryHydrogens) or deletes surplus
 // terminal hydrogens, the first ones in bond-list order. A terminal oxygen with no

@@ -53,6 +53,10 @@ class db_Geom;
 // fifth valence entry and every third bond entry), the topology text and the
 // report (" Disconnected Topology", " Bad Valence at ...", " Bad Aromaticity at
 // ...", " Bad BondDirections at ...", later ones joined by "\n  and") are set.
+// A bad aromatic bond (the only aromatic bond of an atom, or outside rings) is
+// listed once, labelled from its lower-index atom. A ring aromatic bond with a
+// direction code is a bad direction, unless the code is UP or DOWN at the end of a
+// stereo double bond that leaves the ring (the side its substituent lies on).
 // "dm_FragIsValid: Null Frag!\n".
 short dm_FragIsValid(db_Frag* frag, short& valenceOK, short& connected, short& aromaticityOK, short& directionsOK,
                      short& notHypothesis, ku_str& badValenceAtoms, ku_str& topologyText, ku_str& badAromaticityBonds,
@@ -68,8 +72,9 @@ short dm_tFragBondAtomIsConnected(db_Frag* frag);
 // (no node: 1). "dm_tFragIsConnected: nil frag passed!".
 short dm_tFragEdgeNodeIsConnected(db_Frag* frag);
 // 1 when some atom carries more bond order (the sum of its bond codes / 100,
-// truncated) than the largest legal valence (0 .. 6) of its element plus its
-// charge. "dm_tFragBadValency : null Frag!!\n".
+// truncated) than the largest valence it takes (dm_gAtomLargestValence: its
+// element's largest legal valence, 12 for a metal, one more for each single bond
+// of a non-metal to a metal) plus its charge. "dm_tFragBadValency : null Frag!!\n".
 short dm_tFragBadValency(db_Frag* frag);
 // 1 when the direction codes of the atom's bonds at this atom are consistent: no
 // code 1 .. 6 twice, or a d3h centre with exactly one UP and one DOWN. A code

@@ -4,6 +4,7 @@
 
 #include "dmElemProps.h"
 #include "dmRingBonds.h"
+#include "dmValence.h"
 #include "dminteg.h"
 #include "dmintegScope.h"
 #include "zym/db/db.h"
@@ -31,6 +32,18 @@ void appendVerdict(ku_str& report, const char* first, const ku_str& list)
     report.append(first);
     report.append(" at");
     report.append(list);
+}
+
+// A ring aromatic bond may carry a direction code only at the end of a stereo
+// double bond that leaves the ring (an exocyclic C=N on an aromatic carbon), and
+// there only UP or DOWN: the side its substituent lies on.
+bool directionAllowed(const db_Bond* ringBond, const db_Atom* at, unsigned code)
+{
+    if (code == 0) return true;
+    if (!at || (code != db_DirUp && code != db_DirDown) || !(at->stereoFlags() & db_StereoCenter)) return false;
+    for (const db_Bond* b = at->firstBond(); b; b = at->nextBond(b))
+        if (b != ringBond && b->code() == 200 && !b->inRing()) return true;
+    return false;
 }
 
 }  // namespace
@@ -65,21 +78,35 @@ short dm_FragIsValid(db_Frag* frag, short& valenceOK, short& connected, short& a
     ku_str valenceList, aromaticList, directionList;
     int valenceCount = 0, aromaticCount = 0, directionCount = 0;
     bool aromaticOK = true, directionOK = true;
+    // A bad aromatic bond is listed once, however many reasons make it bad (an end
+    // atom with no other aromatic bond, no ring around it): by edge index.
+    std::vector<unsigned char> aromaticListed(static_cast<size_t>(frag->edgesSize()), 0);
+    auto listAromatic = [&](db_Bond* b, db_Node* from, db_Node* to) {
+        unsigned char& listed = aromaticListed[static_cast<size_t>(b->index())];
+        if (listed) return;
+        listed = 1;
+        appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(from, to));
+    };
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
         if (!dmi_tAtomValenceOK(a)) appendEntry(valenceList, valenceCount, 5, du_makeAtomLabel(a));
         db_Bond* only = dmi_soleAromaticBond(a);
         if (!only) continue;
         aromaticOK = false;
         db_Node* other = only->otherEdgeOwner(a);
-        if (other && a->index() < other->index())
-            appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(a, other));
+        if (!other) continue;
+        // Labelled from its lower-index end, whichever end found it.
+        if (a->index() < other->index())
+            listAromatic(only, a, other);
+        else
+            listAromatic(only, other, a);
     }
     for (db_Bond* b = frag->firstBond(); b; b = frag->nextBond(b)) {
         if (b->code() != 150) continue;
         if (!b->inRing()) {
             aromaticOK = false;
-            appendEntry(aromaticList, aromaticCount, 3, du_makeBondLabel(b->node1(), b->node2()));
-        } else if (b->direction1() != 0 || b->direction2() != 0) {
+            listAromatic(b, b->node1(), b->node2());
+        } else if (!directionAllowed(b, b->atom1(), b->direction1()) ||
+                   !directionAllowed(b, b->atom2(), b->direction2())) {
             directionOK = false;
             appendEntry(directionList, directionCount, 3, du_makeBondLabel(b->node1(), b->node2()));
         }
@@ -166,13 +193,7 @@ short dm_tFragBadValency(db_Frag* frag)
 {
     if (!frag) ku_err::ku_assertFail("dm_tFragBadValency : null Frag!!\n");
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a)) {
-        int largest = 0;
-        if (const db_Elem* e = a->elem())
-            for (int v = 6; v >= 0; --v)
-                if (e->legalValence(v)) {
-                    largest = v;
-                    break;
-                }
+        const int largest = dm_gAtomLargestValence(a);
         int sum = 0;
         for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) sum += b->code();
         if (sum / 100 > largest + a->charge()) return 1;

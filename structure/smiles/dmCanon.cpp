@@ -1402,7 +1402,22 @@ bool dmi_hydrogenIsCount(const db_Atom* atom)
     const db_Bond* b = atom->firstBond();
     if (!b || atom->nextBond(b) || b->code() != 100) return false;
     const db_Atom* o = db_oOtherAtomBond(b, atom);
-    return o && o != atom && !du_tAtomIsHydrogen(o);
+    if (!o || o == atom || du_tAtomIsHydrogen(o)) return false;
+    // The only substituent of a double-bond end of known sense (the hydrogen of an
+    // imine N-H written with its configuration) carries that configuration: it is
+    // written as an atom, with its mark.
+    const unsigned f = o->stereoFlags();
+    if ((f & db_StereoCenter) && !(f & db_StereoUnknown)) {
+        int others = 0;
+        bool doubleBond = false;
+        for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
+            if (c == b) continue;
+            ++others;
+            if (c->code() == 200) doubleBond = true;
+        }
+        if (others == 1 && doubleBond) return false;
+    }
+    return true;
 }
 
 int dmi_prepareFragRanking(db_Frag* frag, std::vector<db_Atom*>& atoms, bool hydrogenAtoms)
@@ -1645,16 +1660,26 @@ inline int classOf(const ku_VecT<int>& classes, const db_Atom* o) { return o ? c
 
 // One end of a double bond passes when its other bonds are single, one or two of
 // them, a single one not to a hydrogen and two to atoms of different classes.
+// Whether atom a can be an end of the stereo double bond dbl: one or two other
+// bonds, single or aromatic (a double bond leaving an aromatic ring), to
+// distinguishable atoms. A lone hydrogen (an imine N-H) counts when its bond
+// carries an UP or DOWN code at a: a configuration was written or set for it.
 bool doubleBondEndPasses(const ku_VecT<int>& classes, db_Atom* a, const db_Bond* dbl)
 {
     int cls[2] = {-1, -1}, m = 0;
+    const db_Bond* only = nullptr;
     for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
         if (b == dbl) continue;
-        if (b->code() != 100) return false;
+        if (b->code() != 100 && b->code() != 150) return false;
         if (m == 2) return false;
+        only = b;
         cls[m++] = classOf(classes, db_oOtherAtomBond(b, a));
     }
-    if (m == 1) return cls[0] != -1;
+    if (m == 1) {
+        if (cls[0] != -1) return true;
+        const int code = db_gBondAtomDirection(only, a);
+        return only->code() == 100 && (code == db_DirUp || code == db_DirDown);
+    }
     if (m == 2) return cls[0] != cls[1];
     return false;
 }

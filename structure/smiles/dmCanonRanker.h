@@ -271,8 +271,9 @@ dmi_CanonRanker& dmi_canonRanker();
 
 // Whether a hydrogen atom is written as a hydrogen count of its neighbour: a
 // neutral hydrogen whose only bond is a single bond to a non-hydrogen atom. Any
-// other hydrogen (bridging two atoms, bonded to a hydrogen, alone, charged, or
-// bonded by a multiple bond) is an atom of its own in the canonical text.
+// other hydrogen (bridging two atoms, bonded to a hydrogen, alone, charged,
+// bonded by a multiple bond, or the only substituent of a double-bond end of known
+// sense) is an atom of its own in the canonical text.
 bool dmi_hydrogenIsCount(const db_Atom* atom);
 
 // Fills the pool and the engine for the heavy atoms of a fragment (label index must

@@ -14,6 +14,7 @@
 // and the smallest text wins, so the result does not depend on the atom order.
 #include "dmSmiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 #include <string>
@@ -29,6 +30,7 @@
 #include "zym/dx/dxPeriodicTable.h"
 #include "zym/kernel/kuErr.h"
 #include "zym/kernel/kuStkT.h"
+#include "zym/kernel/kuVar.h"
 
 namespace {
 
@@ -170,18 +172,22 @@ int countedHydrogens(const db_Atom* atom)
     return n;
 }
 
-void appendAtomToken(std::string& out, db_Atom* atom)
+// The atom's token. stereoMark null: the dialect's mark ("@" at every stereo
+// atom, "@?" when its sense is unknown); otherwise the mark to write ("@", "@@",
+// or "" for none).
+void appendAtomToken(std::string& out, db_Atom* atom, const char* stereoMark = nullptr)
 {
     const int z = atomicNumberOf(atom);
     if (!inPeriodicTable(z)) failAtAtom("dx: illegal atomic number", atom);
     const char* symbol = atom->elem() ? atom->elem()->symbol().c_str() : "*";
     const unsigned flags = dx_PeriodicTable::flags(z);
     const bool aromatic = atom->aromatic() == 1;
-    const unsigned stereo = atom->stereoFlags();
+    const bool dialectMark = !stereoMark && (atom->stereoFlags() & db_StereoCenter);
+    const bool mark = dialectMark || (stereoMark && *stereoMark);
     const int hydrogens = countedHydrogens(atom);
     // Brackets for what the organic subset cannot say, and for an aromatic atom
     // whose lower-case symbol reads back only inside brackets.
-    const bool bracket = !(flags & dx_ElemInSmilesOrganicSet) || (stereo & db_StereoCenter) || atom->charge() != 0 ||
+    const bool bracket = !(flags & dx_ElemInSmilesOrganicSet) || mark || atom->charge() != 0 ||
                          hydrogens != calcImplicitHCount(atom) ||
                          (aromatic && !(flags & dx_ElemAromaticInSmilesOrganicSet));
     if (!bracket) {
@@ -190,9 +196,11 @@ void appendAtomToken(std::string& out, db_Atom* atom)
     }
     out.push_back('[');
     appendSymbol(out, symbol, aromatic);
-    if (stereo & db_StereoCenter) {
+    if (dialectMark) {
         out.push_back('@');
         if (!markedStereo(atom)) out.push_back('?');
+    } else if (mark) {
+        out.append(stereoMark);
     }
     appendHydrogensAndCharge(out, z == 1 ? 0 : hydrogens, atom->charge());
     out.push_back(']');
@@ -236,6 +244,18 @@ void appendStereoMarks(std::string& out, const db_Bond* b, const db_Atom* a, con
 {
     appendDirectionMarks(out, markedStereo(a) ? db_gBondAtomDirection(b, a) : 0,
                          markedStereo(o) ? db_gBondAtomDirection(b, o) : 0);
+}
+
+// The one mark of a bond written from atom a to atom o in standard notation, from
+// the code at the end of a stereo double bond that the bond belongs to: "/" when
+// that end is a and its code UP, or o and its code DOWN ("X/C=" puts the double
+// bond's atom below X); backslash for the other two. A bond whose two atoms are
+// both such ends carries mirrored codes, which give the same mark.
+void appendStandardMark(std::string& out, const db_Bond* b, const db_Atom* a, const db_Atom* o, bool endA)
+{
+    const int code = db_gBondAtomDirection(b, endA ? a : o);
+    if (code != db_DirUp && code != db_DirDown) return;
+    out.push_back((code == db_DirUp) == endA ? '/' : '\\');
 }
 
 void appendDigit(std::string& out, int slot)
@@ -345,6 +365,10 @@ private:
     void canonicaliseDoubleBonds();
     int canonicaliseCentre(dm_Vertex& v);
     void secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count);
+    void appendMarks(std::string& text, const db_Bond* b, const db_Atom* a, const db_Atom* o) const;
+    void orientStandardDoubleBonds();
+    void decideStandardSenses();
+    int standardSense(const dm_Vertex& v) const;
     void saveDirections();
     void restoreDirections();
 
@@ -365,6 +389,21 @@ private:
     std::vector<unsigned char> bondFlags_;   // by edge index
     std::vector<unsigned char> savedDirs_;   // two per edge
     std::vector<unsigned char> handled_;     // by node index, double-bond ends done
+    // Standard notation: "@"/"@@" at tetrahedral centres, one mark ("/" or
+    // backslash) on a bond of each end of a stereo double bond, nothing else.
+    bool standard_ = false;
+    // The neighbours of an atom in the order the text gives them (the atom before,
+    // the hydrogens its token counts, ring closures, then the bonds taken from it);
+    // by node index.
+    struct TextOrder {
+        db_Bond* bonds[5];
+        int count;
+    };
+    std::vector<TextOrder> textOrder_;
+    std::vector<db_Bond*> textLead_;        // by node index: the bond the text reached it by
+    std::vector<unsigned char> sense_;      // by node index: 0 no mark, 1 "@", 2 "@@"
+    std::vector<unsigned char> doubleEnd_;  // by node index: an end of a stereo double bond
+    std::vector<dm_Vertex*> firstEnds_;     // the first-visited end of each stereo double bond
     ku_VecT<dm_Vertex> vertices_{32};
     ku_StkT<db_Atom*> stack_{256};
     db_Bond* slots_[kDigitSlots] = {};
@@ -439,7 +478,12 @@ void FragWriter::rankWithSearch(int c, int depth)
     restoreDirections();
     int ignored = 0;
     leafText_.clear();
+    // Leaves are compared in the library's notation whatever the text asked for, so
+    // the ranks and the writing order do not depend on the notation setting.
+    const bool standard = standard_;
+    standard_ = false;
     write(leafText_, nullptr, nullptr, ignored);
+    standard_ = standard;
     if (!haveBest_ || leafText_ < bestText_) {
         haveBest_ = true;
         bestText_ = leafText_;
@@ -452,6 +496,7 @@ void FragWriter::rankWithSearch(int c, int depth)
 void FragWriter::run(db_Frag* frag, std::string& text, int* order, int* textPos, int& count)
 {
     frag_ = frag;
+    standard_ = ku_varGetBoolean(ku_varGet("exportSMILES.standardStereo"));
     const int nodes = frag->nodesSize();
     written_.assign(static_cast<size_t>(nodes), 0);
     bondFlags_.assign(static_cast<size_t>(frag->edgesSize()), 0);
@@ -517,24 +562,138 @@ void FragWriter::write(std::string& text, int* order, int* textPos, int& count)
 
     orderVertexBonds();
     canonicaliseDoubleBonds();
+    doubleEnd_.assign(static_cast<size_t>(nodes), 0);
     for (int i = 0; i < nodes; ++i) {
         dm_Vertex& v = vertices_.at(i);
         if (v.count == 1 || v.count == 2) {
+            if (standard_) {
+                // Standard marks only at ends whose partner is written with its sense.
+                const db_Bond* d = dmi_stereoDoubleBond(v.atom);
+                const db_Atom* o = d ? db_oOtherAtomBond(d, v.atom) : nullptr;
+                const int oc = o ? vertices_.at(o->index()).count : 0;
+                if (oc < 1 || oc > 2) continue;
+                doubleEnd_[static_cast<size_t>(i)] = 1;
+            }
             flags(v.bonds[0]) |= kWriteMarks;
         } else if (v.count >= 3) {
             const int marked = canonicaliseCentre(v);
-            if (marked >= 0) flags(v.bonds[marked]) |= kWriteMarks;
+            if (marked >= 0 && !standard_) flags(v.bonds[marked]) |= kWriteMarks;
         }
     }
 
-    // Second traversal: the text.
-    written_.assign(static_cast<size_t>(nodes), 0);
-    for (unsigned char& f : bondFlags_) f = static_cast<unsigned char>(f & ~kDigitOpen);
-    resetDone();
-    for (db_Bond*& s : slots_) s = nullptr;
-    for (size_t i = 0; i < starts_.size(); ++i) {
-        if (i > 0) text.push_back('.');
-        secondTraversal(starts_[i], text, order, textPos, count);
+    // Second traversal: the text. In standard notation a first run, whose text is
+    // dropped, gives every centre the order of its neighbours in the text, from
+    // which its "@" or "@@" follows.
+    auto traverse = [&](std::string& out, int* o, int* p, int& c) {
+        written_.assign(static_cast<size_t>(nodes), 0);
+        for (unsigned char& f : bondFlags_) f = static_cast<unsigned char>(f & ~kDigitOpen);
+        resetDone();
+        for (db_Bond*& s : slots_) s = nullptr;
+        for (size_t i = 0; i < starts_.size(); ++i) {
+            if (i > 0) out.push_back('.');
+            secondTraversal(starts_[i], out, o, p, c);
+        }
+    };
+    textOrder_.assign(static_cast<size_t>(nodes), TextOrder{{nullptr, nullptr, nullptr, nullptr, nullptr}, 0});
+    textLead_.assign(static_cast<size_t>(nodes), nullptr);
+    sense_.assign(static_cast<size_t>(nodes), 0);
+    if (standard_) {
+        orientStandardDoubleBonds();
+        std::string scratch;
+        int ignored = 0;
+        traverse(scratch, nullptr, nullptr, ignored);
+        decideStandardSenses();
+    }
+    traverse(text, order, textPos, count);
+}
+
+// In standard notation a bond between the ends of two stereo double bonds carries
+// one mark for both (a diene's middle bond), so their codes on it must mirror each
+// other. The double bonds are taken in the order their first ends were visited;
+// each one whose codes disagree with those of a double bond taken before it on such
+// a bond is turned over as a whole (every code at both ends flipped), which keeps
+// its cis or trans.
+void FragWriter::orientStandardDoubleBonds()
+{
+    const int nodes = frag_->nodesSize();
+    std::vector<dm_Vertex*>& firsts = firstEnds_;
+    firsts.clear();
+    for (int i = 0; i < nodes; ++i) {
+        if (!doubleEnd_[static_cast<size_t>(i)]) continue;
+        dm_Vertex& v = vertices_.at(i);
+        const db_Atom* o = db_oOtherAtomBond(dmi_stereoDoubleBond(v.atom), v.atom);
+        const dm_Vertex& w = vertices_.at(o->index());
+        if (v.visit < w.visit) firsts.push_back(&v);
+    }
+    std::sort(firsts.begin(), firsts.end(), [](const dm_Vertex* x, const dm_Vertex* y) { return x->visit < y->visit; });
+    handled_.assign(static_cast<size_t>(nodes), 0);
+    for (dm_Vertex* v : firsts) {
+        const db_Atom* o = db_oOtherAtomBond(dmi_stereoDoubleBond(v->atom), v->atom);
+        dm_Vertex* ends[2] = {v, &vertices_.at(o->index())};
+        bool turn = false;
+        for (dm_Vertex* e : ends)
+            for (int k = 0; k < e->count; ++k) {
+                db_Bond* b = e->bonds[k];
+                const db_Atom* far = db_oOtherAtomBond(b, e->atom);
+                if (!(flags(b) & kWriteMarks) || !handled_[static_cast<size_t>(far->index())]) continue;
+                if (db_gBondAtomDirection(b, e->atom) == db_gBondAtomDirection(b, far)) turn = true;
+            }
+        for (dm_Vertex* e : ends) {
+            if (turn)
+                for (int k = 0; k < e->count; ++k) flipBondAtomDirection(e->bonds[k], e->atom);
+            handled_[static_cast<size_t>(e->atom->index())] = 1;
+        }
+    }
+}
+
+// "@" (1) or "@@" (2) of a centre from the codes at it, read in the text's order of
+// its neighbours; 0 when they do not make SOUTH, NORTH, UP and DOWN once each. A
+// fourth neighbour the text does not write (a lone pair, a hydrogen not made an
+// atom) stands right after the atom before the centre, or first at the first atom
+// of a molecule, and takes the code the others leave free.
+int FragWriter::standardSense(const dm_Vertex& v) const
+{
+    const db_Atom* x = v.atom;
+    const TextOrder& t = textOrder_[static_cast<size_t>(x->index())];
+    if (t.count < 3 || t.count > 4) return 0;
+    int code[4];
+    int n = 0;
+    bool seen[7] = {false, false, false, false, false, false, false};
+    int missing = -1;
+    const bool lead = textLead_[static_cast<size_t>(x->index())] != nullptr;
+    for (int i = 0; i < t.count; ++i) {
+        if (t.count == 3 && i == (lead ? 1 : 0)) missing = n++;
+        const int c = db_gBondAtomDirection(t.bonds[i], x);
+        if (c == 0 && missing < 0) {
+            missing = n++;
+            continue;
+        }
+        if (c < db_DirNorth || c > db_DirDown || seen[c]) return 0;
+        seen[c] = true;
+        code[n++] = c;
+    }
+    if (t.count == 3 && missing < 0) missing = n++;
+    if (n != 4) return 0;
+    if (missing >= 0)
+        for (int c = db_DirNorth; c <= db_DirDown; ++c)
+            if (!seen[c]) code[missing] = c;
+    // Positions of SOUTH, NORTH, UP, DOWN as "@" reads them; the parity of the
+    // permutation decides.
+    auto place = [](int c) { return c == db_DirSouth ? 0 : c == db_DirNorth ? 1 : c == db_DirUp ? 2 : 3; };
+    int inversions = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (place(code[i]) > place(code[j])) ++inversions;
+    return inversions % 2 == 0 ? 1 : 2;
+}
+
+void FragWriter::decideStandardSenses()
+{
+    const int nodes = frag_->nodesSize();
+    for (int i = 0; i < nodes; ++i) {
+        const dm_Vertex& v = vertices_.at(i);
+        if (v.count >= 3 && dmi_stereoKind(v.atom) == dmi_StereoTetrahedral)
+            sense_[static_cast<size_t>(i)] = static_cast<unsigned char>(standardSense(v));
     }
 }
 
@@ -764,20 +923,38 @@ int FragWriter::canonicaliseCentre(dm_Vertex& v)
     return marked;
 }
 
+void FragWriter::appendMarks(std::string& text, const db_Bond* b, const db_Atom* a, const db_Atom* o) const
+{
+    if (standard_)
+        appendStandardMark(text, b, a, o, doubleEnd_[static_cast<size_t>(a->index())] != 0);
+    else
+        appendStereoMarks(text, b, a, o);
+}
+
 void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, int* textPos, int& count)
 {
     stack_.clear();
     db_Atom* a = start;
     bool popped = false;
+    auto note = [this](const db_Atom* x, db_Bond* b) {
+        TextOrder& t = textOrder_[static_cast<size_t>(x->index())];
+        if (t.count < 5) t.bonds[t.count] = b;
+        ++t.count;
+    };
+    static const char* const kStandardMarks[3] = {"", "@", "@@"};
     for (;;) {
         if (!written(a)) {
             if (textPos) textPos[count] = static_cast<int>(text.size());
-            appendAtomToken(text, a);
+            appendAtomToken(text, a, standard_ ? kStandardMarks[sense_[static_cast<size_t>(a->index())]] : nullptr);
             if (order) order[count++] = a->index();
             setWritten(a, true);
+            textOrder_[static_cast<size_t>(a->index())].count = 0;
+            if (db_Bond* lead = textLead_[static_cast<size_t>(a->index())]) note(a, lead);
             for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
                 unsigned char& f = flags(b);
                 if (f & kDigitOpen) f = static_cast<unsigned char>(f & ~kDone);
+                db_Atom* o = db_oOtherAtomBond(b, a);
+                if (o && dmi_hydrogenIsCount(o)) note(a, b);
             }
         }
         db_Bond* best = nullptr;
@@ -799,10 +976,11 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
                 bestRank = r;
             }
         }
+        if (best) note(a, best);
         if (best && (flags(best) & kRing)) {
             unsigned char& f = flags(best);
             db_Atom* o = db_oOtherAtomBond(best, a);
-            if ((f & kDigitOpen) && (f & kWriteMarks)) appendStereoMarks(text, best, a, o);
+            if ((f & kDigitOpen) && (f & kWriteMarks)) appendMarks(text, best, a, o);
             const bool open = !(f & kDigitOpen);
             if (open) appendBondSymbol(text, best, a, o);
             const int slot = takeDigitSlot(slots_, best, open);
@@ -817,9 +995,10 @@ void FragWriter::secondTraversal(db_Atom* start, std::string& text, int* order, 
             f |= kDone;
             if (branches > 1) text.push_back('(');
             db_Atom* o = db_oOtherAtomBond(best, a);
-            if (f & kWriteMarks) appendStereoMarks(text, best, a, o);
+            if (f & kWriteMarks) appendMarks(text, best, a, o);
             appendBondSymbol(text, best, a, o);
             stack_.push(a);
+            textLead_[static_cast<size_t>(o->index())] = best;
             a = o;
         } else {
             if (stack_.empty()) break;

@@ -10,8 +10,9 @@ namespace {
 inline bool isStereoAtom(const db_Atom* a) { return (a->stereoFlags() & db_StereoCenter) != 0; }
 
 // A double bond (code 200) that makes x a double-bond end: to an atom that has a
-// heavy neighbour besides x. A double bond to a terminal atom (the oxygen of a
-// sulfoxide) leaves x a tetrahedral centre.
+// heavy neighbour besides x, or a hydrogen that carries the configuration (an
+// imine N-H written with it, no hydrogen count). A double bond to a terminal atom
+// (the oxygen of a sulfoxide) leaves x a tetrahedral centre.
 bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
 {
     if (b->code() != 200) return false;
@@ -19,7 +20,7 @@ bool isDoubleBondToEnd(const db_Bond* b, const db_Atom* x)
     if (!o) return false;
     for (const db_Bond* c = o->firstBond(); c; c = o->nextBond(c)) {
         const db_Atom* p = db_oOtherAtomBond(c, o);
-        if (p && p != x && !du_tAtomIsHydrogen(p)) return true;
+        if (p && p != x && (!du_tAtomIsHydrogen(p) || !dmi_hydrogenIsCount(p))) return true;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dmCanon.h"
 #include "dmCycAtom.h"
 #include "dmCycle.h"
 #include "dmDistorted.h"
@@ -215,6 +216,11 @@ void dm_setBondDirectionFlags(db_Frag* frag, db_Conf* conf, short withUnknown)
         b->setDirection1(db_DirNone);
         b->setDirection2(db_DirNone);
     }
+
+    // Which atoms can carry a configuration is a property of the molecule, not of
+    // the call: they are found here (atoms marked earlier stay marked), so a caller
+    // going from coordinates to codes needs no other step first.
+    if (!db_vFragQuery(frag)) dm_findStereoCenters(frag, 0);
 
     Work w;
     w.frag = frag;

@@ -21,6 +21,7 @@
 #include "zym/dq/dq.h"
 #include "zym/du/du.h"
 #include "zym/du/duGroup.h"
+#include "zym/dx/dxPeriodicTable.h"
 #include "zym/kernel/kuErr.h"
 #include "zym/kernel/kuMsg.h"
 
@@ -49,6 +50,33 @@ inline bool isTerminalHydrogen(const db_Atom* atom) { return atom && du_tAtomIsH
 
 // Whether v is an acceptable valence by the element's table: 0, or legal.
 inline bool valenceByTable(const db_Atom* atom, int v) { return v >= 0 && v <= 7 && (v == 0 || legalValence(atom, v)); }
+
+// The most bonds a metal is taken to carry in a complex (a sandwich compound's ten,
+// a lanthanide's twelve).
+constexpr int kMaxMetalValence = 12;
+
+inline bool isMetal(const db_Atom* atom)
+{
+    const int z = elemType(atom);
+    return z > 0 && z <= dx_PeriodicTable::maxAtomicNumber && (dx_PeriodicTable::flags(z) & dx_ElemIsMetal) != 0;
+}
+
+// A metal's bonds in a text or a structure are often coordinate bonds written as
+// single bonds (a chelate's four or six on nickel or copper), so any count up to
+// kMaxMetalValence is a valence it takes, beyond the valences of its element.
+inline bool metalValence(const db_Atom* atom, int v) { return v >= 0 && v <= kMaxMetalValence && isMetal(atom); }
+
+// The single bonds of a non-metal atom to metals: each may be a coordinate bond
+// made with one of its lone pairs (the NH2 of a copper ethylenediamine complex, a
+// water on iron), one bond beyond its covalent valence.
+int coordinateBonds(const db_Atom* atom)
+{
+    if (isMetal(atom)) return 0;
+    int k = 0;
+    for (db_Bond* b = atom->firstBond(); b; b = atom->nextBond(b))
+        if (b->code() == 100 && isMetal(db_oOtherAtomBond(b, atom))) ++k;
+    return k;
+}
 
 // The standard way of adding a hydrogen: du_addAtom, du_addBond, code 100,
 // direction 0 at both ends.
@@ -141,6 +169,20 @@ bool inAromaticGroup(const db_Edge* edge)
 
 // --- valence -----------------------------------------------------------------------------------
 
+int dm_gAtomLargestValence(db_Atom* atom)
+{
+    if (!atom) ku_err::ku_assertFail("dm_gAtomLargestValence: Null Atom!\n");
+    int largest = 0;
+    if (const db_Elem* e = atom->elem())
+        for (int v = 7; v >= 0; --v)
+            if (e->legalValence(v)) {
+                largest = v;
+                break;
+            }
+    if (isMetal(atom)) return largest < kMaxMetalValence ? kMaxMetalValence : largest;
+    return largest + coordinateBonds(atom);
+}
+
 short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
 {
     if (!atom) ku_err::ku_assertFail("dm_setAtomValence: Null Atom!\n");
@@ -150,8 +192,10 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
     int v = bondingOrder - charge;
     bool acceptable = false;
 
-    if (v >= 0 && v <= 7) {
-        if (v == 0 || legalValence(atom, v)) {
+    if (v > 7 && metalValence(atom, v)) {
+        acceptable = true;
+    } else if (v >= 0 && v <= 7) {
+        if (v == 0 || legalValence(atom, v) || metalValence(atom, v)) {
             acceptable = true;
             if (type == 16 && charge > 0) {
                 // Dative sulphur-oxygen bonds written as S+ - O-: make them S=O.
@@ -201,7 +245,7 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             }
         }
     }
-    if (v < 0 || v > 7) {
+    if (v < 0 || (v > 7 && !metalValence(atom, v))) {
         acceptable = false;
         // A bare cation.
         if (charge > 0 && bondingOrder == 0 && legalValence(atom, charge)) {
@@ -209,6 +253,11 @@ short dm_setAtomValence(db_Atom* atom, short& aromaticMismatch)
             v = charge;
         }
     }
+    // A donor atom bonded to metals: its valence without some of those bonds (the
+    // coordinate ones) is one of its element's.
+    if (!acceptable && v > 0)
+        for (int j = 1, k = coordinateBonds(atom); j <= k && !acceptable; ++j)
+            if (valenceByTable(atom, v - j) && v - j > 0) acceptable = true;
     aromaticMismatch = (atom->aromatic() == 1 && atom->elem() && v != atom->elem()->defaultValence()) ? 1 : 0;
     if (acceptable && aromaticMismatch == 0) {
         atom->setValence(v);

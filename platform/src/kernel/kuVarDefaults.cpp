@@ -51,6 +51,7 @@ const ku_varDefault ku_varDefaults[] = {
     // --- structure toolkit switches
     {"view.noCenter", B, "false"},                  // ours
     {"importSMILES.explicitChirality", B, "true"},  // ours
+    {"exportSMILES.standardStereo", B, "false"},    // ours: the writer keeps its own stereo notation
     {"chiralityOnNonCarbon", B, "false"},           // ours
 
     // --- feature mapping: hydrogen-bond projection

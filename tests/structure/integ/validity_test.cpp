@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "dmCycle.h"
+#include "dmRingBonds.h"
+#include "dmRingPerception.h"
 #include "dminteg.h"
 #include "fixture.h"
 #include "query.h"
@@ -87,10 +90,17 @@ TEST(FragValidity, ReportJoinsVerdictsAndBreaksLongLists)
         // Five bad valences: the fifth label starts a new line.
         {"C:1 C:1 C:1 C:1 C:1", "", " Disconnected Topology\n  and Bad Valence at C1 C2 C3 C4\n      C5",
          " C1 C2 C3 C4\n      C5", "untouched"},
-        // An aromatic chain outside rings: its end atom lists its bond, then every
-        // bond is listed as outside a ring; the third entry starts a new line.
-        {"c:1 c:3 c:3 c:1", "0-1:150 1-2:150 2-3:150", " Bad Aromaticity at C1-C2 C1-C2\n      C2-C3 C3-C4", "untouched",
-         " C1-C2 C1-C2\n      C2-C3 C3-C4"},
+        // An aromatic chain outside rings: each end atom lists its bond, then the
+        // bonds not yet listed follow as outside a ring, every bond once; the third
+        // entry starts a new line.
+        {"c:1 c:3 c:3 c:1", "0-1:150 1-2:150 2-3:150", " Bad Aromaticity at C1-C2 C3-C4\n      C2-C3", "untouched",
+         " C1-C2 C3-C4\n      C2-C3"},
+        // Butane with one bond coded aromatic: bad at its end atoms and outside any
+        // ring, listed once.
+        {"C:1 C:2 C:2 C:1", "0-1:150 1-2 2-3", " Bad Aromaticity at C1-C2", "untouched", " C1-C2"},
+        // The same bond found from its higher-index end only (the lower end has a
+        // second aromatic bond): still listed, once.
+        {"C:3 C:2 C:1 C:1", "1-0:150 0-2:150 1-3", " Bad Aromaticity at C1-C2 C1-C3", "untouched", " C1-C2 C1-C3"},
     };
     for (const Case& c : cases) {
         zt::FragPtr f = zt::makeFrag(c.atoms, c.bonds);
@@ -119,6 +129,25 @@ TEST(FragValidity, AromaticBondsOutsideRingsAndDirectionCodesAreReportedApart)
     EXPECT_EQ(v.directions, 0);
     EXPECT_EQ(str(v.report), " Bad BondDirections at C1-C2");
     EXPECT_EQ(str(v.directionBonds), " C1-C2");
+}
+
+TEST(FragValidity, TheRingEndOfADoubleBondLeavingAnAromaticRingMayCarryItsSide)
+{
+    // The ring carbon of the exocyclic C=N carries UP and DOWN on its aromatic ring
+    // bonds: the side of the ethyl group. Any other code there is still reported.
+    zt::FragPtr f = zt::smiles("CC/N=c1/ssc(=O)n1CC");
+    ASSERT_TRUE(f);
+    dm_markFragBondsInCycles(f.get());
+    if (dm_Cycle* rings = dm_findSimpleCycles(f.get())) dm_purgeCycle(rings);
+    Verdict v = check(f.get());
+    EXPECT_EQ(v.directions, 1) << str(v.report);
+    EXPECT_EQ(str(v.directionBonds), "untouched");
+    for (db_Bond* b = f->firstBond(); b; b = f->nextBond(b))
+        if (b->code() == 150 && (b->direction1() || b->direction2())) {
+            b->setDirection1(b->direction1() ? db_DirNorth : 0);
+            b->setDirection2(b->direction2() ? db_DirNorth : 0);
+        }
+    EXPECT_EQ(check(f.get()).directions, 0);
 }
 
 TEST(FragValidity, AnAtomWithOneAromaticBondFailsWhereverItStands)
@@ -169,6 +198,12 @@ TEST(FragValidity, BadValencyComparesBondLoadWithTheLargestLegalValence)
     // A positive charge raises the bound: ammonium's nitrogen carries 4.
     EXPECT_EQ(dm_tFragBadValency(zt::smiles("[NH4+]").get()), 0);
     EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N H H H H", "0-1 0-2 0-3 0-4").get()), 1);
+    // A metal carries the bonds of its complex: nickel with four, iron with six.
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Ni O O O O", "0-1 0-2 0-3 0-4").get()), 0);
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("Fe N N N N N N", "0-1 0-2 0-3 0-4 0-5 0-6").get()), 0);
+    // ... and so does an ammine nitrogen its coordinate bond.
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N Cu H H H", "0-1 0-2 0-3 0-4").get()), 0);
+    EXPECT_EQ(dm_tFragBadValency(zt::makeFrag("N C H H H", "0-1 0-2 0-3 0-4").get()), 1);
 }
 
 TEST(FragValidity, Connectivity)

@@ -400,3 +400,32 @@ TEST(SmilesRead, ValenceRepairsAndAromaticHeteroatoms)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmilesRead, MetalComplexesReadAndTheirTextsReadBack)
+{
+    // Chelates whose coordinate bonds are written as single bonds: the metal takes
+    // four of them. The first is a text in the library's notation (marks decide).
+    struct Case {
+        const char* text;
+        short useExplicit;
+    } cases[] = {
+        {"C[C@H]1\\O[Ni]2(O[C@H](C)/C(=O)O2)OC1=O", 0},
+        {"C[C@H]1O[Ni]2(O[C@H](C)C(=O)O2)OC1=O", 1},
+        {"N1CC(=O)O[Cu]12OC(=O)CN2", 1},
+        {"O=C1O[Cu]2(OC(=O)C(C)O2)OC1C", 1},
+        // Donor atoms written with all their hydrogens: the coordinate bond is one
+        // beyond their valence.
+        {"[NH2]1CC[NH2][Cu]12[NH2]CC[NH2]2", 1},
+        {"[NH3][Cu+2]([NH3])([NH3])[NH3]", 1},
+        {"[OH2][Fe+2]([OH2])([OH2])([OH2])([OH2])[OH2]", 1},
+    };
+    for (const Case& c : cases) {
+        const std::string text = srt::canonicalText(c.text, c.useExplicit);
+        ASSERT_FALSE(text.empty()) << c.text;
+        EXPECT_EQ(srt::canonicalText(text, 0), text) << c.text;
+    }
+}
+
+}  // namespace

@@ -315,6 +315,15 @@ std::vector<Isomer> isomerTable()
         {"cis-cyclooctene", {"C1CCC/C=C\\CC1", "C1CCC\\C=C/CC1", "C1CC\\C=C/CCC1", "C1CCCCC/C=C\\1"}, true},
         {"ethylidenecyclopentene E", {"C/C=C1/C=CCC1", "C/C=C1\\CCC=C1", "C\\C=C1\\C=CCC1"}, true},
         {"ethylidenecyclopentene Z", {"C/C=C1\\C=CCC1", "C/C=C1/CCC=C1", "C\\C=C1/C=CCC1"}, true},
+        // A double bond leaving an aromatic ring: the ring bonds are the substituents
+        // of its ring end.
+        {"thiadiazoline E", {"CC/N=c1/ssc(=O)n1CC", "c1(=N/CC)\\ssc(=O)n1CC", "O=c1n(CC)/c(=N\\CC)ss1",
+                             "s1/c(n(CC)c(=O)s1)=N/CC"}, true},
+        {"thiadiazoline Z", {"CC/N=c1\\ssc(=O)n1CC", "c1(=N\\CC)\\ssc(=O)n1CC", "O=c1n(CC)/c(=N/CC)ss1",
+                             "s1/c(n(CC)c(=O)s1)=N\\CC"}, true},
+        // An imine N-H written with its hydrogen: the hydrogen is the substituent.
+        {"imine N-H cis to methyl", {"[H]/N=C(/C)c1ccccc1", "c1ccccc1/C(=N\\[H])C", "c1cc(/C(C)=N\\[H])ccc1"}, true},
+        {"imine N-H trans to methyl", {"[H]/N=C(\\C)c1ccccc1", "c1ccccc1/C(=N/[H])C", "c1cc(/C(C)=N/[H])ccc1"}, true},
         // Sulfoxides: a centre with a lone pair and a double bond to oxygen.
         {"sulfoxide @@", {"C[S@@](=O)CCCl", "O=[S@](C)CCCl", "ClCC[S@@](C)=O", "ClCC[S@](=O)C", "[S@](C)(=O)CCCl"}, true},
         {"sulfoxide @", {"C[S@](=O)CCCl", "O=[S@@](C)CCCl", "ClCC[S@](C)=O", "ClCC[S@@](=O)C", "[S@@](C)(=O)CCCl"}, true},

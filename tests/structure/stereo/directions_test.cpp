@@ -10,6 +10,8 @@
 #include "dmRingBonds.h"
 #include "dmSmiles.h"
 #include "query.h"
+#include "settings.h"
+#include "smiles.h"
 #include "messages.h"
 #include "stereoTestSupport.h"
 #include "stops.h"
@@ -278,6 +280,56 @@ TEST(BondDirections, TransDoubleBondsInSmallRings)
             EXPECT_EQ(v[1], "2");
         }
     }
+}
+
+// The canonical text of a fragment, in standard notation or the library's own.
+std::string canonical(db_Frag* f, bool standard)
+{
+    zt::ScopedSetting setting("exportSMILES.standardStereo", standard);
+    ku_str text;
+    dm_generateCanonSmiles(f, text);
+    return text.std();
+}
+
+TEST(BondDirections, CoordinatesAloneGiveTheWrittenConfiguration)
+{
+    // No atom is marked a stereo atom beforehand: the entry finds them, and the
+    // text written afterwards is that of the configuration the coordinates show.
+    auto unmarked = [](zt::FragPtr f) {
+        for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) a->setStereoFlags(0);
+        return f;
+    };
+    struct Case {
+        zt::FragPtr frag;
+        const char* smiles;  // read with the hydrogens its brackets give
+    };
+    // 2-butene as four bare carbons in the xy plane, trans or cis.
+    auto butene = [](bool trans) {
+        return zt::makeFrag("C C C C", "0-1 1-2:200 2-3",
+                            trans ? "-70,110,0; 0,0,0; 134,0,0; 204,-110,0" : "-70,110,0; 0,0,0; 134,0,0; 204,110,0");
+    };
+    Case cases[] = {
+        {butene(true), "[C]/[C]=[C]/[C]"},
+        {butene(false), "[C]/[C]=[C]\\[C]"},
+        // 1-fluoropropene with a bare methyl carbon.
+        {unmarked(alkene(true)), "F/[CH]=[CH]/[C]"},
+        {unmarked(alkene(false)), "F/[CH]=[CH]\\[C]"},
+        // H away, Br -> Cl -> F clockwise: R.
+        {unmarked(chiralCentre()), "[C@H](Br)(Cl)F"},
+    };
+    for (Case& c : cases) {
+        dm_setBondDirectionFlags(c.frag.get(), c.frag->ownGeom(), 0);
+        zt::FragPtr expected = zt::smiles(c.smiles, dm_AddHExplicit | dm_StereoNoBitch);
+        ASSERT_TRUE(expected) << c.smiles;
+        for (bool standard : {true, false})
+            EXPECT_EQ(canonical(c.frag.get(), standard), canonical(expected.get(), standard)) << c.smiles;
+    }
+    // The mirror image gives the other enantiomer.
+    zt::FragPtr mirror = unmarked(chiralCentre());
+    zt::mirrorZ(mirror->ownGeom());
+    dm_setBondDirectionFlags(mirror.get(), mirror->ownGeom(), 0);
+    zt::FragPtr s = zt::smiles("[C@@H](Br)(Cl)F", dm_AddHExplicit | dm_StereoNoBitch);
+    EXPECT_EQ(canonical(mirror.get(), true), canonical(s.get(), true));
 }
 
 TEST(BondDirections, OldCodesAreCleared)

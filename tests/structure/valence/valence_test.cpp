@@ -162,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
         ValenceCase{"BareSodiumCation", "Na+:0", "", 1, 1, 0},
         ValenceCase{"TetracoordinateBoronAnion", "B- C C C C", "0-1 0-2 0-3 0-4", 1, 5, 0},
         ValenceCase{"PentavalentCarbon", "C C C C C C", "0-1 0-2 0-3 0-4 0-5", 0, 4, 0},
+        // Metals carry the bonds of their complexes: a square-planar nickel chelate,
+        // a copper with four oxygens and a charge, an octahedral iron.
+        ValenceCase{"NickelChelate", "Ni O O O O", "0-1 0-2 0-3 0-4", 1, 4, 0},
+        ValenceCase{"ChargedCopperComplex", "Cu+2 O O O O", "0-1 0-2 0-3 0-4", 1, 2, 0},
+        ValenceCase{"CopperWithFourOxygens", "Cu O O O O", "0-1 0-2 0-3 0-4", 1, 4, 0},
+        ValenceCase{"OctahedralIron", "Fe N N N N N N", "0-1 0-2 0-3 0-4 0-5 0-6", 1, 6, 0},
+        // A donor atom bonded to a metal: one bond beyond its valence; not two.
+        ValenceCase{"AmmineNitrogen", "N Cu H H H", "0-1 0-2 0-3 0-4", 1, 4, 0},
+        ValenceCase{"AquaOxygen", "O Fe H H", "0-1 0-2 0-3", 1, 3, 0},
+        ValenceCase{"OverboundAmmineNitrogen", "N Cu H H H H", "0-1 0-2 0-3 0-4 0-5", 0, 3, 0},
+        // Silicon is no metal: five bonds stay refused.
+        ValenceCase{"PentacoordinateSilicon", "Si C C C C C", "0-1 0-2 0-3 0-4 0-5", 0, 4, 0},
         ValenceCase{"AromaticCarbon", "c:0 c c H", "0-1:150 0-2:150 0-3", 1, 4, 0},
         // Acceptable by the table (P 5) but not the default valence of an aromatic atom.
         ValenceCase{"AromaticMismatch", "p c c O", "0-1:150 0-2:150 0-3:200", 0, 3, 1},
