@@ -3,9 +3,10 @@
 // no use, then cartesian space), and the acceptance test that decides whether it
 // joins the kept conformers: energy strictly below the window's threshold, the
 // cis/trans pattern of its stereo double bonds unchanged, an RMS (or pole distance)
-// to every kept conformer not below the rejection threshold, and the chirality and
-// cis/trans checks of distance geometry. Acceptance with a new lowest energy prunes
-// the conformers that fall out of the window.
+// to every kept conformer not below the rejection threshold, the chirality and
+// cis/trans checks of distance geometry, and the drawn stereochemistry read from
+// the written coordinates with a margin (ep_tDBGeomDrawnStereoClear). Acceptance
+// with a new lowest energy prunes the conformers that fall out of the window.
 #ifndef ZYM_EPCONFMINIM_H
 #define ZYM_EPCONFMINIM_H
 
@@ -14,6 +15,7 @@
 #include "zym/kernel/kuVecT.h"
 
 class db_Geom;
+struct ge_Disgeom;
 
 // The geometry always comes back minimised with its energy (J/mol); accepted: it is
 // bound to a new kept sub-conformation; stop: too many rejections in a row, or the
@@ -39,6 +41,14 @@ void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf);
 // an out-of-plane term by more than dm_gMaxOoplDeviation, or a linear bend (not
 // centred on a ring atom) by more than dm_gMaxLinBendDeviation.
 short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
+// 1 when the geometry shows every chiral centre and cis/trans double bond that the
+// distance-geometry problem requires with the required configuration, clear enough
+// to be read back: for a centre, the volume spanned by its bond directions (unit
+// vectors) has the required sign and at least a fifth of its tetrahedral size, also
+// when its hydrogen is left out (a reader of heavy atoms alone sees the rest); for a
+// double bond, its substituents' dihedral lies within 60 degrees of cis or of trans
+// as required.
+short ep_tDBGeomDrawnStereoClear(ge_Disgeom* dg, db_Geom* geom);
 
 // The cis rule of one dihedral phi in [0, 2 pi): 1 when phi < pi/2 or phi > 3 pi/2
 // (so an undefined dihedral, 999.0, counts as cis).

@@ -280,6 +280,9 @@ void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* 
     short chiral = 0, cisTrans = 0, dist = 0, ok2D = 0;
     ge_tNDStructureOK(s->GEDisgeom, chiral, cisTrans, dist, ok2D, geom);
     if (!chiral || !cisTrans) return;
+    // The drawn stereochemistry as the written coordinates show it: the problem's
+    // bounds may let a strained centre go flat, a reader of the coordinates may not.
+    if (!ep_tDBGeomDrawnStereoClear(s->GEDisgeom, geom)) return;
     accepted = 1;
     if (energy < s->bestEnergy) {
         s->bestEnergy = energy;
