@@ -17,7 +17,9 @@
 class db_Geom;
 struct ge_Disgeom;
 
-// The geometry always comes back minimised with its energy (J/mol); accepted: it is
+// The geometry always comes back minimised with its energy (J/mol); a conformer the
+// poling penalty left outside the energy window is relaxed without the penalty and
+// tested once more before it counts as a rejection; accepted: it is
 // bound to a new kept sub-conformation; stop: too many rejections in a row, or the
 // wanted count (the request's maxCount) reached. iterations collects the
 // minimisation's iteration count.
@@ -25,6 +27,12 @@ void ep_minimizeWithPoling(ep_Frag* model, ep_ConfAnal* request, db_Geom* geom, 
                            short& accepted, short& stop);
 void ep_minimizeSubConfWithPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf,
                                   double& energy, int& iterations);
+// The cartesian phase again on the active sub-conformation, from where it stands,
+// without the poling penalty, and the same write-back to the geometry; the pole's
+// disabled flag is left as it was. ep_minimizeWithPoling gives a conformer that the
+// penalty pushed out of the energy window this second chance before it is rejected.
+void ep_relaxSubConfWithoutPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf,
+                                  int& iterations);
 void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_Pole* pole,
                                      ep_SubConf* subConf, double window, short& accepted, double& energy);
 void ep_recordSubConfCisTransPattern(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
@@ -33,8 +41,9 @@ short ep_tTorsionCisTransPatternCompatible(ep_Torsion* torsion, ku_VecT<int>& re
 // RMS (internal units) between a's active coordinates and b's saved ones, over the
 // heavy atoms and the hydrogens on atoms with a lone pair, after superposition.
 double ep_computeSubConfSubConfRMS(ep_SubConf* a, ep_SubConf* b);
-// The smallest such RMS to the other sub-conformations, stored in minPoleDist.
-void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// The smallest such RMS to the other sub-conformations, stored in minPoleDist. With
+// stopBelow, the search ends at the first RMS below it, which is stored.
+void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf, double stopBelow = -1.0);
 // 1 when, in the active sub-conformation's coordinates, a bond deviates from its
 // reference by more than dm_gMaxBondDeviation, an angle (not centred on an atom
 // whose smallest ring has fewer than 5 atoms) by more than dm_gMaxAngleDeviation,
