@@ -8,7 +8,8 @@
 // the window; then, while fewer conformers than wanted are held, it embeds a new
 // geometry by distance geometry (seeds 220864, then 100 more per attempt), re-places
 // its hydrogens, minimises it with the poling penalty and keeps it or not (energy
-// window, cis/trans pattern, RMS or pole distance to the kept conformers, chirality).
+// window, cis/trans pattern, RMS or pole distance to the kept conformers, chirality
+// and double-bond configuration as the coordinates show them).
 // Kept conformers are written back to their geometries (coordinates and energy in
 // J/mol); rejected working geometries are deleted. The model lives only inside the
 // call. Geometries with a keep mark are never rewritten or deleted; those with the

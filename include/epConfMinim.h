@@ -3,9 +3,10 @@
 // no use, then cartesian space), and the acceptance test that decides whether it
 // joins the kept conformers: energy strictly below the window's threshold, the
 // cis/trans pattern of its stereo double bonds unchanged, an RMS (or pole distance)
-// to every kept conformer not below the rejection threshold, and the chirality and
-// cis/trans checks of distance geometry. Acceptance with a new lowest energy prunes
-// the conformers that fall out of the window.
+// to every kept conformer not below the rejection threshold, the chirality and
+// cis/trans checks of distance geometry, and the drawn stereochemistry read from
+// the written coordinates with a margin (ep_tDBGeomDrawnStereoClear). Acceptance
+// with a new lowest energy prunes the conformers that fall out of the window.
 #ifndef ZYM_EPCONFMINIM_H
 #define ZYM_EPCONFMINIM_H
 
@@ -14,8 +15,11 @@
 #include "zym/kernel/kuVecT.h"
 
 class db_Geom;
+struct ge_Disgeom;
 
-// The geometry always comes back minimised with its energy (J/mol); accepted: it is
+// The geometry always comes back minimised with its energy (J/mol); a conformer the
+// poling penalty left outside the energy window is relaxed without the penalty and
+// tested once more before it counts as a rejection; accepted: it is
 // bound to a new kept sub-conformation; stop: too many rejections in a row, or the
 // wanted count (the request's maxCount) reached. iterations collects the
 // minimisation's iteration count.
@@ -23,6 +27,12 @@ void ep_minimizeWithPoling(ep_Frag* model, ep_ConfAnal* request, db_Geom* geom, 
                            short& accepted, short& stop);
 void ep_minimizeSubConfWithPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf,
                                   double& energy, int& iterations);
+// The cartesian phase again on the active sub-conformation, from where it stands,
+// without the poling penalty, and the same write-back to the geometry; the pole's
+// disabled flag is left as it was. ep_minimizeWithPoling gives a conformer that the
+// penalty pushed out of the energy window this second chance before it is rejected.
+void ep_relaxSubConfWithoutPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf,
+                                  int& iterations);
 void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* subFrag, ep_Pole* pole,
                                      ep_SubConf* subConf, double window, short& accepted, double& energy);
 void ep_recordSubConfCisTransPattern(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
@@ -31,14 +41,23 @@ short ep_tTorsionCisTransPatternCompatible(ep_Torsion* torsion, ku_VecT<int>& re
 // RMS (internal units) between a's active coordinates and b's saved ones, over the
 // heavy atoms and the hydrogens on atoms with a lone pair, after superposition.
 double ep_computeSubConfSubConfRMS(ep_SubConf* a, ep_SubConf* b);
-// The smallest such RMS to the other sub-conformations, stored in minPoleDist.
-void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf);
+// The smallest such RMS to the other sub-conformations, stored in minPoleDist. With
+// stopBelow, the search ends at the first RMS below it, which is stored.
+void ep_computeSubConfMinRMS(ep_SubFrag* subFrag, ep_SubConf* subConf, double stopBelow = -1.0);
 // 1 when, in the active sub-conformation's coordinates, a bond deviates from its
 // reference by more than dm_gMaxBondDeviation, an angle (not centred on an atom
 // whose smallest ring has fewer than 5 atoms) by more than dm_gMaxAngleDeviation,
 // an out-of-plane term by more than dm_gMaxOoplDeviation, or a linear bend (not
 // centred on a ring atom) by more than dm_gMaxLinBendDeviation.
 short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf);
+// 1 when the geometry shows every chiral centre and cis/trans double bond that the
+// distance-geometry problem requires with the required configuration, clear enough
+// to be read back: for a centre, the volume spanned by its bond directions (unit
+// vectors) has the required sign and at least a fifth of its tetrahedral size, also
+// when its hydrogen is left out (a reader of heavy atoms alone sees the rest); for a
+// double bond, its substituents' dihedral lies within 60 degrees of cis or of trans
+// as required.
+short ep_tDBGeomDrawnStereoClear(ge_Disgeom* dg, db_Geom* geom);
 
 // The cis rule of one dihedral phi in [0, 2 pi): 1 when phi < pi/2 or phi > 3 pi/2
 // (so an undefined dihedral, 999.0, counts as cis).

@@ -74,9 +74,18 @@ double ep_updateFragPoleMemory(ep_Frag* model);
 void ep_clearSubConfPoleMemory(ep_SubConf* subConf);
 // The pole distance of two conformers (0.0 without pole distances).
 double ep_computeSubConfSubConfPoleDist(ep_SubFrag* subFrag, ep_SubConf* a, ep_SubConf* b);
-// The smallest pole distance from the sub-conformation to the other ones.
-double ep_computeSubConfMinPoleDist(ep_SubFrag* subFrag, ep_SubConf* subConf);
-// The adaptive pole weight of a conformer about to be minimised.
+// The smallest pole distance from the sub-conformation to the other ones (the
+// largest double without pole distances or others). With stopBelow, the search ends
+// at the first distance below it, which it answers: a caller that only asks whether
+// some conformer lies closer than stopBelow pays for no more comparisons. Either
+// way a comparison stops as soon as its partial sum shows it cannot be the smallest.
+double ep_computeSubConfMinPoleDist(ep_SubFrag* subFrag, ep_SubConf* subConf, double stopBelow = -1.0);
+// The adaptive pole weight of a conformer about to be minimised: the base weight
+// setting until the sub-fragment holds the conformer count for pole proximity and
+// the lookback finds that many recent conformers with a mean pole distance; then
+// the pole-proximity energy times the rejection threshold to the pole power (one
+// pole conformer at the rejection distance costs the pole-proximity energy). Never
+// below the minimum pole weight.
 void ep_updatePoleWeight(ep_Frag* model, ep_SubFrag* subFrag, ep_SubConf* subConf, ep_Pole* pole);
 
 // Other choices and measures of poling, unused by the analysis itself.

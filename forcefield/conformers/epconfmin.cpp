@@ -129,11 +129,11 @@ double ep_computeSubConfSubConfRMS(ep_SubConf* a, ep_SubConf* b)
     return std::sqrt(fit.finderror(0) / n);
 }
 
-void ep_computeSubConfMinRMS(ep_SubFrag* s, ep_SubConf* c)
+void ep_computeSubConfMinRMS(ep_SubFrag* s, ep_SubConf* c, double stopBelow)
 {
     EP_ASSERT(s && c);
     double best = DBL_MAX;
-    for (int i = s->SubConf.lower, end = s->SubConf.end(); i < end; ++i) {
+    for (int i = s->SubConf.lower, end = s->SubConf.end(); i < end && !(best < stopBelow); ++i) {
         ep_SubConf* t = s->SubConf.get(i);
         if (t == c) continue;
         const double r = ep_computeSubConfSubConfRMS(c, t);
@@ -205,6 +205,31 @@ short ep_tSubConfDistorted(ep_Frag* model, ep_SubFrag* s, ep_SubConf* c)
 
 // ---- minimisation --------------------------------------------------------------------------
 
+namespace {
+
+// The cartesian phase from the working coordinates, then the write-back: the
+// coordinates saved and stored on the geometry, the energy of the result with every
+// pair live (kJ/mol on the conformer, J/mol on the geometry) and the pole distances
+// of the result, which a kept copy carries into the pole memory of the conformers
+// that follow.
+void cartesianPhaseAndWriteBack(db_Geom* geom, ep_Frag* model, ep_SubFrag* s, ep_SubConf* c, int& iterations)
+{
+    int cycles = 9 * s->Atom.count;
+    double e = 0.0;
+    ep_minimizeSubConfCartesianSpace(model, c, ep_cartEnergyAndGradientCallBack, ep_minimProgressCallBack, 0.01, 1.0,
+                                     cycles, e);
+    iterations += cycles;
+    ep_saveFragSubConfCrd(model, s, c);
+    ep_storeSubConfDBGeom(model, s, c, geom);
+    model->mode = cartesianMode;
+    ep_fillSubConfLiveVDWPairs(c);
+    ep_computeSubConfEnergy(model, c);
+    if (s->Pole) ep_recordSubConfPoleDists(model, s, c, s->Pole);
+    ep_rSubFragGeomEnergy(s, geom, c->energy * 1000.0);
+}
+
+}  // namespace
+
 void ep_minimizeSubConfWithPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* s, ep_SubConf* c, double& energy,
                                   int& iterations)
 {
@@ -228,22 +253,19 @@ void ep_minimizeSubConfWithPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* s, 
                                       torIterations, status, e);
         iterations += torIterations;
     }
-    int cycles = 9 * s->Atom.count;
-    double e = 0.0;
-    ep_minimizeSubConfCartesianSpace(model, c, ep_cartEnergyAndGradientCallBack, ep_minimProgressCallBack, 0.01, 1.0,
-                                     cycles, e);
-    iterations += cycles;
-
-    ep_saveFragSubConfCrd(model, s, c);
-    ep_storeSubConfDBGeom(model, s, c, geom);
-    model->mode = cartesianMode;
-    ep_fillSubConfLiveVDWPairs(c);
-    ep_computeSubConfEnergy(model, c);
-    // The conformer keeps the pole distances of its minimised structure: a kept copy
-    // carries them into the pole memory of the conformers that follow.
-    if (s->Pole) ep_recordSubConfPoleDists(model, s, c, s->Pole);
+    cartesianPhaseAndWriteBack(geom, model, s, c, iterations);
     energy = c->energy;
-    ep_rSubFragGeomEnergy(s, geom, energy * 1000.0);
+}
+
+void ep_relaxSubConfWithoutPoling(db_Geom* geom, ep_Frag* model, ep_SubFrag* s, ep_SubConf* c, int& iterations)
+{
+    EP_ASSERT(geom && model && s && c && c->frag == model);
+    ep_Pole* pole = s->Pole;
+    const short disabled = pole ? ep_tPoleDisabled(pole) : 1;
+    if (pole) ep_rPoleDisabled(pole, 1);
+    ep_fillSubConfLiveVDWPairs(c);
+    cartesianPhaseAndWriteBack(geom, model, s, c, iterations);
+    if (pole) ep_rPoleDisabled(pole, disabled);
 }
 
 void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* s, ep_Pole* pole, ep_SubConf* c,
@@ -256,13 +278,14 @@ void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* 
     if (ep_tSubConfCisTransPatternChanged(model, s, c)) return;
     const double threshold = ep_gRejectionRmsThreshold();
     if (!pole || pole->PoleDist.count == 0) {
-        ep_computeSubConfMinRMS(s, c);
+        ep_computeSubConfMinRMS(s, c, threshold);
         if (c->minPoleDist < threshold) return;
     }
-    if (c->PoleSubConf.count > 0) {
+    if (pole && pole->PoleDist.count > 0) {
         // The memory's smallest distance was measured during the minimisation; the
-        // test uses the final structure against every kept conformer.
-        c->minPoleDist = ep_computeSubConfMinPoleDist(s, c);
+        // test uses the final structure against every kept conformer, also when the
+        // memory is empty (no poling, or a conformer relaxed without it).
+        c->minPoleDist = ep_computeSubConfMinPoleDist(s, c, threshold);
         if (c->minPoleDist < threshold) return;
     }
     if (!s->GEDisgeom) {
@@ -280,6 +303,9 @@ void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* 
     short chiral = 0, cisTrans = 0, dist = 0, ok2D = 0;
     ge_tNDStructureOK(s->GEDisgeom, chiral, cisTrans, dist, ok2D, geom);
     if (!chiral || !cisTrans) return;
+    // The drawn stereochemistry as the written coordinates show it: the problem's
+    // bounds may let a strained centre go flat, a reader of the coordinates may not.
+    if (!ep_tDBGeomDrawnStereoClear(s->GEDisgeom, geom)) return;
     accepted = 1;
     if (energy < s->bestEnergy) {
         s->bestEnergy = energy;
@@ -303,6 +329,14 @@ void ep_minimizeWithPoling(ep_Frag* model, ep_ConfAnal* request, db_Geom* geom, 
     stop = 0;
     ep_minimizeSubConfWithPoling(geom, model, s, working, energy, iterations);
     ep_acceptSubConfForBestAnalysis(geom, model, s, pole, working, window, accepted, energy);
+    // The poling penalty can push a conformer out of the energy window; relaxed
+    // without it from there, it settles in a nearby basin, which may be one not yet
+    // kept. Without this second chance most attempts on a small flexible molecule
+    // are spent for nothing.
+    if (!accepted && !(working->energy < s->energyThreshold) && !ep_tPoleDisabled(pole)) {
+        ep_relaxSubConfWithoutPoling(geom, model, s, working, iterations);
+        ep_acceptSubConfForBestAnalysis(geom, model, s, pole, working, window, accepted, energy);
+    }
     if (!accepted) {
         ++pole->failures;
     } else {

@@ -78,6 +78,35 @@ inline Separation separation(db_Frag* f)
     return out;
 }
 
+// A model of analysis with a working sub-conformation on the fragment's first
+// geometry and, when asked, that geometry loaded before it as a kept conformer.
+struct Acceptance {
+    ModelPtr model;
+    ep_SubFrag* sub;
+    ep_SubConf* kept = nullptr;
+    ep_SubConf* working;
+    db_Geom* geom;
+    Acceptance(db_Frag* f, bool load) : model(ep_cFragForBestAnalysis(f))
+    {
+        sub = model.sub();
+        geom = f->firstGeom();
+        sub->bestEnergy = sub->energyThreshold = DBL_MAX;
+        if (load) {
+            ep_loadPreviousDBGeomsIntoFrag(model.get(), f, 83680.0);
+            kept = sub->SubConf.at(sub->SubConf.lower);
+        }
+        working = ep_caSubFragSubConfFromDBGeom(model.get(), sub, geom);
+        ep_recordSubConfPoleDists(model.get(), sub, working, sub->Pole);
+    }
+    short accept()
+    {
+        short accepted = 0;
+        double energy = 0.0;
+        ep_acceptSubConfForBestAnalysis(geom, model.get(), sub, sub->Pole, working, 83.68, accepted, energy);
+        return accepted;
+    }
+};
+
 }  // namespace ept
 
 #endif

@@ -206,24 +206,54 @@ TEST(PoleMemory, NearestTenthAtLeastOne)
 
 TEST(PoleWeight, AdaptiveWeightNeedsTheFullLookback)
 {
-    zt::ScopedSetting lookback("confAnalysis.best.lookback.for.pole.proximity", 5);
-    zt::ScopedSetting from("confAnalysis.best.conf.count.for.pole.proximity", 1);
-    zt::ScopedSetting base("confAnalysis.best.pole.weight", 30.0);
+    // With the full lookback one pole conformer at the rejection distance (0.4 with
+    // this molecule's pole) costs the pole-proximity energy, however spread the kept
+    // conformers are, and never less than the minimum pole weight of 10:
+    // 300 x 0.4^2 = 48, 30 x 0.4^2 = 4.8.
+    struct Case {
+        double proximity, adaptive;
+    };
+    const Case cases[] = {{300.0, 48.0}, {30.0, 10.0}};
+    for (const Case& c : cases) {
+        zt::ScopedSetting lookback("confAnalysis.best.lookback.for.pole.proximity", 5);
+        zt::ScopedSetting from("confAnalysis.best.conf.count.for.pole.proximity", 1);
+        zt::ScopedSetting base("confAnalysis.best.pole.weight", 30.0);
+        zt::ScopedSetting proximity("confAnalysis.best.conf.energy.for.pole.proximity", c.proximity);
+        zt::FragPtr f = zt::smiles("OCCCCCCCCN", quietH);
+        Loaded l(f.get(), helixGeom(f.get()));
+        ASSERT_DOUBLE_EQ(ep_gRejectionRmsThreshold(), 0.4);
+        ep_Pole* p = l.sub->Pole;
+        p->polePower = 2;
+        for (int i = 0; i < 4; ++i) l.kept(0.0)->meanPoleDist = 2.0;
+        l.kept(0.0)->meanPoleDist = 0.0;  // not counted
+        ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
+        EXPECT_DOUBLE_EQ(p->poleWeight, 30.0);
+        l.kept(0.0)->meanPoleDist = 2.0;
+        ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
+        EXPECT_NEAR(p->poleWeight, c.adaptive, 1e-9) << c.proximity;
+        for (int i = l.sub->SubConf.lower; i < l.sub->SubConf.end(); ++i) l.sub->SubConf.at(i)->meanPoleDist = 0.1;
+        ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
+        EXPECT_NEAR(p->poleWeight, c.adaptive, 1e-9) << c.proximity;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PoleDistance, SmallestToTheKeptConformersWithAndWithoutAStop)
+{
+    // Kept conformers differing from the working one in one pole distance by 0.9,
+    // 0.3, 0.6 and 0.2: pole distances delta / sqrt(n). The smallest is exact
+    // whatever the order; with a stop the first one below the stop is answered.
     zt::FragPtr f = zt::smiles("OCCCCCCCCN", quietH);
     Loaded l(f.get(), helixGeom(f.get()));
-    ep_Pole* p = l.sub->Pole;
-    p->polePower = 2;
-    for (int i = 0; i < 4; ++i) l.kept(0.0)->meanPoleDist = 2.0;
-    l.kept(0.0)->meanPoleDist = 0.0;  // not counted
-    ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
-    EXPECT_DOUBLE_EQ(p->poleWeight, 30.0);
-    l.kept(0.0)->meanPoleDist = 2.0;
-    ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
-    EXPECT_DOUBLE_EQ(p->poleWeight, 4.0 * 30.0);
-    // Below the floor: the minimum pole weight.
-    for (int i = l.sub->SubConf.lower; i < l.sub->SubConf.end(); ++i) l.sub->SubConf.at(i)->meanPoleDist = 0.1;
-    ep_updatePoleWeight(l.model.get(), l.sub, l.conf, p);
-    EXPECT_DOUBLE_EQ(p->poleWeight, 10.0);
+    for (double delta : {0.9, 0.3, 0.6, 0.2}) l.kept(delta);
+    const double unit = 1.0 / std::sqrt(l.n());
+    EXPECT_NEAR(ep_computeSubConfMinPoleDist(l.sub, l.conf), 0.2 * unit, 1e-12);
+    EXPECT_NEAR(ep_computeSubConfMinPoleDist(l.sub, l.conf, 0.1 * unit), 0.2 * unit, 1e-12);
+    EXPECT_NEAR(ep_computeSubConfMinPoleDist(l.sub, l.conf, 0.5 * unit), 0.3 * unit, 1e-12);
+    EXPECT_NEAR(ep_computeSubConfMinPoleDist(l.sub, l.conf, 1.0 * unit), 0.9 * unit, 1e-12);
 }
 
 }  // namespace
