@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dmCumulene.h"
 #include "dmCycAtom.h"
 #include "dmElemProps.h"
 #include "dmHDirections.h"
@@ -217,7 +218,7 @@ double ge_bondOrderForLength(db_Bond* bond)
         // (nitrogen) or half-way to it (oxygen, sulfur, which hold theirs tighter).
         db_Atom* donor = isAromaticDonor(a) ? a : isAromaticDonor(b) ? b : nullptr;
         if (!donor) return 1.5;
-        return donor->elem()->atomicNumber() == 7 ? 1.34 : 1.17;
+        return donor->elem()->atomicNumber() == 8 ? 1.17 : 1.34;
     }
     case 200:
     case 201: return 2.0;
@@ -450,7 +451,10 @@ void ge_setAngleBound(ge_Disgeom* dg, db_Atom* a, db_Atom* centre, db_Atom* b, i
             // spread of real angles.
             const double m1 = 0.5 * (l1 + u1), m2 = 0.5 * (l2 + u2);
             const double d = std::sqrt(std::max(0.0, m1 * m1 + m2 * m2 - 2.0 * m1 * m2 * cosA));
-            lo = std::max(0.0, d - ge_AngleTolerance);
+            // Across a linear centre the distance hardly changes with the angle: the
+            // bond's width keeps the angle above about 170 degrees.
+            const double below = A > 3.1 ? ge_BondTolerance : ge_AngleTolerance;
+            lo = std::max(0.0, d - below);
             up = d + ge_AngleTolerance;
         } else {
             lo = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - 2.0 * l1 * l2 * cosA)) - 1e-4;
@@ -609,43 +613,9 @@ void ge_setTorsionBounds(ge_Disgeom* dg)
 
 namespace {
 
-bool isDoubleBond(db_Bond* b) { return b && (b->code() == 200 || b->code() == 201); }
-
-// An inner atom of a cumulene: exactly two bonds, both double.
-bool isCumuleneInner(db_Atom* a)
-{
-    db_Bond* first = a->firstBond();
-    db_Bond* second = first ? a->nextBond(first) : nullptr;
-    return isDoubleBond(first) && isDoubleBond(second) && !a->nextBond(second);
-}
-
 double midBound(ge_Disgeom* dg, int i, int j) { return 0.5 * (ge_lowerBound(dg, i, j) + ge_upperBound(dg, i, j)); }
 
 }  // namespace
-
-int ge_cumuleneChain(db_Atom* end, db_Bond* bond, std::vector<db_Atom*>& chain)
-{
-    chain.clear();
-    if (!end || isCumuleneInner(end) || !isDoubleBond(bond)) return 0;
-    chain.push_back(end);
-    db_Atom* prev = end;
-    db_Atom* cur = db_oOtherAtomBond(bond, end);
-    while (cur && isCumuleneInner(cur)) {
-        chain.push_back(cur);
-        db_Bond* b = cur->firstBond();
-        db_Atom* next = db_oOtherAtomBond(b, cur);
-        if (next == prev) next = db_oOtherAtomBond(cur->nextBond(b), cur);
-        prev = cur;
-        cur = next;
-        if (cur == end) break;  // a ring of cumulated bonds only
-    }
-    if (!cur || cur == end || chain.size() < 2) {
-        chain.clear();
-        return 0;
-    }
-    chain.push_back(cur);
-    return static_cast<int>(chain.size()) - 1;
-}
 
 void ge_setCumuleneBounds(ge_Disgeom* dg)
 {
@@ -655,7 +625,7 @@ void ge_setCumuleneBounds(ge_Disgeom* dg)
     std::vector<db_Atom*> v1, v2;
     for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
         for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond)) {
-            const int doubles = ge_cumuleneChain(a, bond, chain);
+            const int doubles = dm_cumuleneChain(a, bond, chain);
             // Each chain once, from its end of lower index; only an even count of
             // double bonds (an allene) turns the ends' planes at a right angle.
             if (doubles < 2 || doubles % 2 != 0 || chain.back()->index() < a->index()) continue;

@@ -98,11 +98,6 @@ double ge_torsionDistance(double d12, double d23, double d34, double cos1, doubl
 // The dihedral between the planes of the two ends of an allene, and its half width.
 constexpr double ge_CumuleneTurn = 1.5707963267948966;
 constexpr double ge_CumuleneTurnWidth = 0.17453292519943295;  // 10 degrees
-// The cumulene that starts at `end` with `bond`: its atoms from end to end (every
-// inner atom with exactly two bonds, both double) in chain; answers the count of
-// cumulated double bonds, 0 (and an empty chain) when end is no end of a chain of
-// at least two.
-int ge_cumuleneChain(db_Atom* end, db_Bond* bond, std::vector<db_Atom*>& chain);
 // The pairs of substituents across every allene-like cumulene (an even count of
 // cumulated double bonds) get the distances of a dihedral of 90 +- 10 degrees
 // between the ends' planes; where unset.
