@@ -619,6 +619,7 @@ double midBound(ge_Disgeom* dg, int i, int j) { return 0.5 * (ge_lowerBound(dg, 
 
 void ge_setCumuleneBounds(ge_Disgeom* dg)
 {
+    if (targetDim(dg) < 3) return;
     db_Frag* frag = ge_fDisgeomDBFrag(dg);
     std::vector<db_Atom*> chain;
     std::vector<db_Bond*> b1, b2;

@@ -100,7 +100,7 @@ constexpr double ge_CumuleneTurn = 1.5707963267948966;
 constexpr double ge_CumuleneTurnWidth = 0.17453292519943295;  // 10 degrees
 // The pairs of substituents across every allene-like cumulene (an even count of
 // cumulated double bonds) get the distances of a dihedral of 90 +- 10 degrees
-// between the ends' planes; where unset.
+// between the ends' planes; where unset, in 3D only.
 void ge_setCumuleneBounds(ge_Disgeom* dg);
 void ge_setOtherBounds(ge_Disgeom* dg);
 void ge_setCisTransBounds(ge_Disgeom* dg);

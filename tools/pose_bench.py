@@ -123,6 +123,7 @@ def main():
     ap.add_argument("--every", type=int, default=1)
     ap.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "pose_bench_rdkit.json"))
     ap.add_argument("--label", default="ours")
+    ap.add_argument("--dump", help="write our per-ligand figures (JSON) to this file")
     args = ap.parse_args()
     refs = references(args.sdf, args.limit, args.every)
     print("%d reference ligands, %d conformers each" % (len(refs), args.n))
@@ -136,6 +137,8 @@ def main():
         cache[key] = {"plain": [plain, t_plain], "etkdg": [etkdg, t_etkdg]}
         json.dump(cache, open(args.cache, "w"))
     mine, t_mine = ours(refs, args.build, args.n)
+    if args.dump:
+        json.dump(mine, open(args.dump, "w"), indent=0)
     summary(args.label, mine, t_mine)
     summary("plain DG + MMFF94", *cache[key]["plain"])
     summary("ETKDGv3 + MMFF94", *cache[key]["etkdg"])

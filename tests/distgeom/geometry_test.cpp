@@ -98,6 +98,10 @@ TEST(GeRealBounds, AlleneEndsAtRightAngles)
     // d(phi) = sqrt(4.219^2 + 1.334^2 ((1 - cos phi)^2 + sin^2 phi)): 4.554 to 4.688.
     EXPECT_NEAR(p.lo(0, 4), 4.554, 0.005);
     EXPECT_NEAR(p.up(0, 4), 4.688, 0.005);
+    // A flat drawing has no right angle to keep.
+    zt::Problem flat(f.get(), 2);
+    ge_setAllBounds(flat.get());
+    EXPECT_EQ(flat.up(0, 4), 1e10);
     // Three cumulated double bonds lay the ends in one plane, cis or trans: no bound.
     zt::FragPtr t = zt::smiles("CC=C=C=CC", quietH);
     zt::Problem q(t.get(), 3);
