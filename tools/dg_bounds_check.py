@@ -80,10 +80,12 @@ def atom_map(ours, mh):
     if len(heavy) != nheavy or len(ours["atoms"]) != mh.GetNumAtoms():
         return None
     m = {}
+    # Heavy atoms in SMILES order on both sides (our reader may place a bracket
+    # atom's hydrogen right after it; RDKit adds every hydrogen at the end).
     for k, a in enumerate(heavy):
-        if a[0] != k or mh.GetAtomWithIdx(k).GetSymbol() != a[1]:
+        if mh.GetAtomWithIdx(k).GetSymbol() != a[1]:
             return None
-        m[k] = k
+        m[a[0]] = k
     used = set()
     for a in ours["atoms"]:
         if a[1] != "H":
