@@ -402,7 +402,7 @@ void ge_setBondBound(ge_Disgeom* dg, db_Edge* edge, ge_DGNode* node1, ge_DGNode*
         if (!a1) fail("ge: bad dbAtom1 in dbBond!");
         if (!a2) fail("ge: bad dbAtom2 in dbBond!");
         const double L = ge_bondLength(bond);
-        lo = L - ge_BondTolerance;
+        lo = std::max(0.0, L - ge_BondTolerance);
         up = L + ge_BondTolerance;
     } else if (db_Measure* measure = db_vEdgeMeasure(edge)) {
         const double m = db_gMeasureLength(measure);

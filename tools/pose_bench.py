@@ -12,7 +12,9 @@ time each method took:
   knowledge, each conformer then minimised in MMFF94;
 - ETKDGv3 + MMFF94.
 
-RDKit serves as an outside calculator only. Its figures are kept in a cache file, so
+With --relax our conformers are also scored after an MMFF94 minimisation, which
+measures what the embedding is worth apart from our force field. RDKit serves as an
+outside calculator only. Its figures are kept in a cache file, so
 a second run (say, with another build of ours) repeats only our part.
 
     /usr/bin/python3 tools/pose_bench.py [--build build] [--n 10] [--limit K] [--every M]
@@ -58,7 +60,7 @@ def best_rms(ref, conformers):
     return best
 
 
-def ours(refs, build, n):
+def ours(refs, build, n, relax=False):
     exe = os.path.join(build, "examples", "zym_conformers")
     with tempfile.TemporaryDirectory() as tmp:
         smi = os.path.join(tmp, "in.smi")
@@ -82,7 +84,17 @@ def ours(refs, build, n):
     for name, _, ref in refs:
         result[name] = {"rms": best_rms(ref, confs.get(name, [])), "time": seconds.get(name),
                         "count": len(confs.get(name, []))}
-    return result, elapsed
+    relaxed = {}
+    if relax:
+        for name, _, ref in refs:
+            mols = []
+            for m in confs.get(name, []):
+                m = Chem.Mol(m)
+                if AllChem.MMFFHasAllMoleculeParams(m):
+                    AllChem.MMFFOptimizeMolecule(m, maxIters=2000)
+                    mols.append(m)
+            relaxed[name] = {"rms": best_rms(ref, mols), "time": None, "count": len(mols)}
+    return result, elapsed, relaxed
 
 
 def rdkit_method(refs, n, plain):
@@ -124,6 +136,8 @@ def main():
     ap.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "pose_bench_rdkit.json"))
     ap.add_argument("--label", default="ours")
     ap.add_argument("--dump", help="write our per-ligand figures (JSON) to this file")
+    ap.add_argument("--relax", action="store_true",
+                    help="also score our conformers after an MMFF94 minimisation (the embedding's worth)")
     args = ap.parse_args()
     refs = references(args.sdf, args.limit, args.every)
     print("%d reference ligands, %d conformers each" % (len(refs), args.n))
@@ -136,10 +150,12 @@ def main():
         etkdg, t_etkdg = rdkit_method(refs, args.n, False)
         cache[key] = {"plain": [plain, t_plain], "etkdg": [etkdg, t_etkdg]}
         json.dump(cache, open(args.cache, "w"))
-    mine, t_mine = ours(refs, args.build, args.n)
+    mine, t_mine, relaxed = ours(refs, args.build, args.n, args.relax)
     if args.dump:
         json.dump(mine, open(args.dump, "w"), indent=0)
     summary(args.label, mine, t_mine)
+    if args.relax:
+        summary(args.label + " + MMFF94", relaxed, float("nan"))
     summary("plain DG + MMFF94", *cache[key]["plain"])
     summary("ETKDGv3 + MMFF94", *cache[key]["etkdg"])
 
