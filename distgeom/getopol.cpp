@@ -58,7 +58,8 @@ double radiusFactor(ge_Disgeom* dg, ge_DGNode* node)
     return node->removedH > 0 ? 1.25 : 0.8;
 }
 
-bool isMultiple(db_Bond* b) { return b->code() >= 150 && b->code() != 0 && b->code() != 10; }
+// Aromatic (150), double and triple bond codes.
+bool isMultiple(db_Bond* b) { return b->code() >= 150; }
 
 // An atom of a pi system: it has a double, triple or aromatic bond.
 bool isPiAtom(db_Atom* a)
@@ -215,7 +216,7 @@ double ge_bondOrderForLength(db_Bond* bond)
     switch (code) {
     case 150: {
         // A ring atom that brings a lone pair bonds like a conjugated single bond
-        // (nitrogen) or half-way to it (oxygen, sulfur, which hold theirs tighter).
+        // (nitrogen, sulfur) or half-way to it (oxygen, which holds its pair tighter).
         db_Atom* donor = isAromaticDonor(a) ? a : isAromaticDonor(b) ? b : nullptr;
         if (!donor) return 1.5;
         return donor->elem()->atomicNumber() == 8 ? 1.17 : 1.34;
@@ -440,8 +441,8 @@ void ge_setAngleBound(ge_Disgeom* dg, db_Atom* a, db_Atom* centre, db_Atom* b, i
     const double l2 = ge_lowerBound(dg, c, k), u2 = ge_upperBound(dg, c, k);
     double lo = 0.0, up = 0.0;
     if (kind == 0) {
-        // The corner of a four-membered ring is near a right angle, far from the
-        // centre's ideal angle, which four bonds could not close.
+        // 3D: the angle of the centre's neighbourhood (small-ring corners, conjugated
+        // nitrogen, divalent sulfur); 2D: the drawing's 120 degrees.
         double A = ku_120Ang_g;
         if (targetDim(dg) >= 3)
             A = ge_idealAngle(a, centre, b);

@@ -52,7 +52,8 @@ constexpr double ge_AngleTolerance = 0.04;
 // double (2) and triple (3) bond, joined linearly.
 double ge_contractionOfOrder(double order);
 // The decimal order a bond's length follows from its neighbourhood: aromatic 1.5
-// (1.34 next to a pyrrole-type nitrogen, 1.17 next to a ring oxygen or sulfur),
+// (1.34 next to a pyrrole-type nitrogen or a thiophene sulfur, 1.17 next to a furan
+// oxygen),
 // the mean order of a resonance group (nitro, carboxylate, sulfonate), 1.34 for a
 // single bond from a lone pair to a carbonyl-like centre (amide, ester,
 // sulfonamide), 1.17 between two pi systems or from a lone pair to one; 0 for a
