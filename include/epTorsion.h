@@ -3,6 +3,8 @@
 // (a double bond whose cis/trans state conformational analysis keeps) and the
 // recorded cis/trans pattern of its dihedrals. ep_TorsionConstraint (kind 7) adds the
 // constrained dihedral's nodes, its active sub-conformations and bounds.
+// ep_CumuleneTorsion, in the same list, spans a chain of cumulated double bonds
+// between its end atoms and owns the vectors its dihedrals read.
 #ifndef ZYM_EPTORSION_H
 #define ZYM_EPTORSION_H
 
@@ -56,7 +58,8 @@ public:
 // chain's two end atoms, which no bond joins, and its dihedrals pair the ends' outer
 // atoms. It keeps its own central vector, the sum of the cached bond vectors along
 // the chain, and the normals of its dihedrals, refreshed from the cached bond vectors
-// before each evaluation (ep_refreshCumuleneTorsion); flag bit 3 marks it.
+// by the Cartesian torsion pass before it evaluates the dihedrals; flag bit 3 marks
+// it.
 class ep_CumuleneTorsion : public ep_Torsion {
 public:
     static constexpr int maxDiheds = 4;
