@@ -4,6 +4,7 @@
 #include "dmCycle.h"
 #include "geDisgeom.h"
 #include "gePole.h"
+#include "getopol.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ void ge_kDGDist(ge_DGDist*& dist)
 
 int ge_distWidthType(double lower, double upper)
 {
+    // Fixed (bonds), tight (angles) and loose: the widths the bounds steps give.
     const double w = upper - lower;
-    if (w <= 2e-6 + 1e-10) return 0;
-    if (w <= 2e-4 + 1e-10) return 1;
+    if (w <= 2.0 * ge_BondTolerance + 1e-10) return 0;
+    if (w <= 2.0 * ge_AngleTolerance + 1e-10) return 1;
     return 2;
 }
 

@@ -1,6 +1,7 @@
 // Ring templates: rings get the exact distances of a flat regular polygon before the
 // bonds and angles are bounded; an atom that a trans double bond turns inwards sits
 // closer to the centre.
+#include <algorithm>
 #include <cmath>
 
 #include "dmCycAtom.h"
@@ -60,6 +61,13 @@ void ge_ringAtomList(dm_Ring* ring, int first, int count, int& n, std::vector<db
 void ge_setPolygonBounds(ge_Disgeom* dg, int nList, const std::vector<db_Atom*>& atoms, db_UBit mapped,
                          const std::vector<double>& x, const std::vector<double>& y)
 {
+    ge_setPolygonBounds(dg, nList, atoms, mapped, x, y, 0.0, 0.0);
+}
+
+void ge_setPolygonBounds(ge_Disgeom* dg, int nList, const std::vector<db_Atom*>& atoms, db_UBit mapped,
+                         const std::vector<double>& x, const std::vector<double>& y, double bondWidth,
+                         double otherWidth)
+{
     for (int k = 0; k < nList; ++k) {
         const int i = ge_nodeIndex(dg, atoms[k]);
         if (i < 0) continue;
@@ -69,10 +77,47 @@ void ge_setPolygonBounds(ge_Disgeom* dg, int nList, const std::vector<db_Atom*>&
             atoms[k]->setBit(mapped, true);
             atoms[l]->setBit(mapped, true);
             const double d = std::hypot(x[k] - x[l], y[k] - y[l]);
-            ge_rLowerIfUnset(dg, i, j, d);
-            ge_rUpperIfUnset(dg, i, j, d);
+            const double w = du_f2Atom1Atom2Bond(atoms[k], atoms[l]) ? bondWidth : otherWidth;
+            ge_rLowerIfUnset(dg, i, j, std::max(0.0, d - w));
+            ge_rUpperIfUnset(dg, i, j, d + w);
         }
     }
+}
+
+bool ge_cyclicPolygon(const std::vector<double>& sides, std::vector<double>& x, std::vector<double>& y)
+{
+    const size_t s = sides.size();
+    x.assign(s, 0.0);
+    y.assign(s, 0.0);
+    if (s < 3) return false;
+    double longest = 0.0, sum = 0.0;
+    for (double side : sides) {
+        if (!(side > 0.0)) return false;
+        longest = std::max(longest, side);
+        sum += side;
+    }
+    // The central angles 2 asin(side / 2R) close the circle at one radius; their sum
+    // falls as R grows, and the centre lies inside while it reaches 2 pi at R = half
+    // the longest side.
+    auto turn = [&](double R) {
+        double t = 0.0;
+        for (double side : sides) t += 2.0 * std::asin(std::min(1.0, side / (2.0 * R)));
+        return t;
+    };
+    double lo = 0.5 * longest, hi = sum;
+    if (turn(lo) < 2.0 * ku_pi_g) return false;
+    for (int it = 0; it < 100; ++it) {
+        const double mid = 0.5 * (lo + hi);
+        (turn(mid) > 2.0 * ku_pi_g ? lo : hi) = mid;
+    }
+    const double R = 0.5 * (lo + hi);
+    double angle = 0.0;
+    for (size_t k = 0; k < s; ++k) {
+        x[k] = R * std::cos(angle);
+        y[k] = R * std::sin(angle);
+        angle += 2.0 * std::asin(std::min(1.0, sides[k] / (2.0 * R)));
+    }
+    return true;
 }
 
 void ge_polygonCoordinates(ge_Disgeom* dg, double edge, int ringSize, int nList, const std::vector<db_Atom*>& atoms,
@@ -100,6 +145,22 @@ void ge_setRingPolygon(ge_Disgeom* dg, dm_Ring* ring, db_UBit mapped, const ku_V
     std::vector<db_Atom*> atoms;
     int n = 0;
     ge_ringAtomList(ring, dm_slRingCycAtom(ring), s, n, atoms);
+    const int dim = ge_fDisgeomDGParam(dg) ? ge_fDisgeomDGParam(dg)->targetDim : 0;
+    if (dim >= 3) {
+        // A flat ring with the 3D lengths of its own bonds: the polygon inscribed in a
+        // circle, with the widths of bonded and of farther pairs.
+        std::vector<double> sides(static_cast<size_t>(n)), x, y;
+        bool bonded = true;
+        for (int k = 0; k < n; ++k) {
+            db_Bond* bond = du_f2Atom1Atom2Bond(atoms[k], atoms[(k + 1) % n]);
+            bonded = bonded && bond;
+            sides[static_cast<size_t>(k)] = bond ? ge_bondLength(bond) : 0.0;
+        }
+        if (bonded && ge_cyclicPolygon(sides, x, y)) {
+            ge_setPolygonBounds(dg, n, atoms, mapped, x, y, ge_BondTolerance, ge_AngleTolerance);
+            return;
+        }
+    }
     ge_polygonCoordinates(dg, 1.54, s, n, atoms, mapped, useMarks, marks);
 }
 

@@ -1,8 +1,10 @@
 // Topological distance bounds: nodes, bonds and measures, angles, torsions with the
 // peptide constraints of amide bonds, cis/trans requirements, chair torsions and van
 // der Waals contacts for every remaining pair.
+#include <algorithm>
 #include <cmath>
 
+#include "dmCumulene.h"
 #include "dmCycAtom.h"
 #include "dmElemProps.h"
 #include "dmHDirections.h"
@@ -26,15 +28,22 @@ int targetDim(ge_Disgeom* dg)
 
 bool unset(double v) { return !(v >= 0.0); }
 
-// Whether the two ends of the angle at the centre have another common neighbour: the
-// angle is then a corner of a four-membered ring.
-bool closesFourRing(db_Atom* a, db_Atom* centre, db_Atom* b)
+// The size of the smallest ring through the angle a-centre-b, up to five; 0 when
+// there is none that small.
+int smallRingThrough(db_Atom* a, db_Atom* centre, db_Atom* b)
 {
-    for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond)) {
-        db_Atom* d = db_oOtherAtomBond(bond, a);
-        if (d && d != centre && d != b && du_f2Atom1Atom2Bond(d, b)) return true;
+    if (du_f2Atom1Atom2Bond(a, b)) return 3;
+    int best = 0;
+    for (db_Bond* b1 = a->firstBond(); b1; b1 = a->nextBond(b1)) {
+        db_Atom* x = db_oOtherAtomBond(b1, a);
+        if (!x || x == centre || x == b) continue;
+        if (du_f2Atom1Atom2Bond(x, b)) return 4;
+        for (db_Bond* b2 = x->firstBond(); b2 && !best; b2 = x->nextBond(b2)) {
+            db_Atom* y = db_oOtherAtomBond(b2, x);
+            if (y && y != a && y != centre && y != b && du_f2Atom1Atom2Bond(y, b)) best = 5;
+        }
     }
-    return false;
+    return best;
 }
 
 void checkCompatible(ge_Disgeom* dg, int i, int j)
@@ -49,7 +58,197 @@ double radiusFactor(ge_Disgeom* dg, ge_DGNode* node)
     return node->removedH > 0 ? 1.25 : 0.8;
 }
 
+// Aromatic (150), double and triple bond codes.
+bool isMultiple(db_Bond* b) { return b->code() >= 150; }
+
+// An atom of a pi system: it has a double, triple or aromatic bond.
+bool isPiAtom(db_Atom* a)
+{
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b))
+        if (isMultiple(b)) return true;
+    return false;
+}
+
+// An atom whose pi bond goes to nitrogen, oxygen, sulfur or phosphorus (a carbonyl,
+// imine, sulfonyl or phosphoryl centre): the strong acceptor of a lone pair next to it.
+bool hasHeteroPiBond(db_Atom* a)
+{
+    for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
+        if (b->code() < 200 || b->code() > 301) continue;
+        const int z = db_oOtherAtomBond(b, a)->elem()->atomicNumber();
+        if (z == 7 || z == 8 || z == 15 || z == 16) return true;
+    }
+    return false;
+}
+
+// A neutral nitrogen with three neighbours, or oxygen or sulfur with two, all bonds
+// single: its lone pair conjugates with a pi system beside it.
+bool isLonePairDonor(db_Atom* a)
+{
+    if (a->charge() != 0 || isPiAtom(a)) return false;
+    const int z = a->elem()->atomicNumber();
+    const int bonds = du_sAtomBond(a);
+    return (z == 7 && bonds == 3) || ((z == 8 || z == 16) && bonds == 2);
+}
+
+// An aromatic ring atom that gives the ring a lone pair rather than a pi bond:
+// pyrrole-type nitrogen (three neighbours), furan oxygen, thiophene sulfur.
+bool isAromaticDonor(db_Atom* a)
+{
+    if (a->charge() != 0) return false;
+    const int z = a->elem()->atomicNumber();
+    const int bonds = du_sAtomBond(a);
+    return (z == 7 && bonds == 3) || ((z == 8 || z == 16 || z == 34) && bonds == 2);
+}
+
+// A terminal atom held by one bond that is double, or single with a negative charge
+// on the terminal atom: a member of a resonance group such as nitro or carboxylate.
+bool isResonanceEnd(db_Bond* b, db_Atom* centre, db_Atom*& end)
+{
+    end = db_oOtherAtomBond(b, centre);
+    if (!end || du_sAtomBond(end) != 1) return false;
+    return b->code() == 200 || (b->code() == 100 && end->charge() == -1);
+}
+
+// The mean order of the resonance group of the bond at its centre: the terminal
+// atoms of one element whose bonds are double or single to a negative end, when both
+// kinds are there (nitro 1.5, carboxylate 1.5, sulfonate 1.67); 0 when the bond is in
+// no such group.
+double resonanceOrder(db_Bond* bond, db_Atom* centre)
+{
+    db_Atom* end = nullptr;
+    if (!isResonanceEnd(bond, centre, end)) return 0.0;
+    const int z = end->elem()->atomicNumber();
+    int doubles = 0, singles = 0;
+    for (db_Bond* b = centre->firstBond(); b; b = centre->nextBond(b)) {
+        db_Atom* other = nullptr;
+        if (!isResonanceEnd(b, centre, other) || other->elem()->atomicNumber() != z) continue;
+        if (b->code() == 200)
+            ++doubles;
+        else
+            ++singles;
+    }
+    if (doubles == 0 || singles == 0) return 0.0;
+    return (2.0 * doubles + singles) / (doubles + singles);
+}
+
 }  // namespace
+
+// ---- angles ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double degree = 0.017453292519943295;
+
+// The corner of a small ring closes below the centre's ideal angle: a four-membered
+// ring is near square, a five-membered one near the regular pentagon (108 degrees;
+// a tetrahedral centre, puckered, about 105).
+double ringCornerAngle(int size, bool trigonal)
+{
+    if (size == 3) return 60.0 * degree;
+    if (size == 4) return 90.0 * degree;
+    return (trigonal ? 108.0 : 105.0) * degree;
+}
+
+}  // namespace
+
+double ge_idealAngle(db_Atom* a, db_Atom* centre, db_Atom* b)
+{
+    const dm_SymmetryGroupType group = dm_calcCrudeAtomSymmetry(centre);
+    const bool trigonal = group == dm_SymD3h;
+    if (const int size = smallRingThrough(a, centre, b)) return ringCornerAngle(size, trigonal);
+    const int z = centre->elem()->atomicNumber();
+    const int bonds = du_sAtomBond(centre);
+    // Divalent sulfur and selenium bend far below tetrahedral (C-S-C 99-104, C-S-S
+    // 104, C-S-H 96 degrees).
+    if ((z == 16 || z == 34) && bonds == 2 && !isPiAtom(centre)) return 100.0 * degree;
+    // A hydroxyl or ether oxygen whose lone pair conjugates still bends to about the
+    // tetrahedral angle when it carries a hydrogen (C-O-H 106-109 degrees).
+    if (z == 8 && bonds == 2 && (du_tAtomIsHydrogen(a) || du_tAtomIsHydrogen(b)) && isLonePairDonor(centre))
+        return dm_TdIdealBondAngle_g;
+    // A nitrogen whose lone pair conjugates with a pi system beside it is flat (amide,
+    // aniline, sulfonamide nitrogen).
+    if (z == 7 && isLonePairDonor(centre))
+        for (db_Bond* bond = centre->firstBond(); bond; bond = centre->nextBond(bond))
+            if (isPiAtom(db_oOtherAtomBond(bond, centre))) return dm_D3hIdealBondAngle_g;
+    // An exocyclic angle at a centre of a small ring opens: a trigonal centre shares
+    // the rest of the full turn, a tetrahedral centre of a three-membered ring sits
+    // at about 118 degrees (cyclopropane, epoxides, aziridines).
+    if (bonds <= 4)
+        for (db_Bond* p = centre->firstBond(); p; p = centre->nextBond(p))
+            for (db_Bond* q = centre->nextBond(p); q; q = centre->nextBond(q)) {
+                db_Atom* x = db_oOtherAtomBond(p, centre);
+                db_Atom* y = db_oOtherAtomBond(q, centre);
+                if ((x == a && y == b) || (x == b && y == a)) continue;
+                const int size = smallRingThrough(x, centre, y);
+                if (!size) continue;
+                if (trigonal && bonds == 3) return (360.0 * degree - ringCornerAngle(size, true)) / 2.0;
+                if (size == 3 && bonds == 4) return 118.0 * degree;
+            }
+    return dm_getIdealBondAngle(a, centre, b);
+}
+
+// ---- bond lengths ------------------------------------------------------------------------
+
+double ge_contractionOfOrder(double order)
+{
+    // The library's contractions of the single, conjugated, aromatic, double and
+    // triple bond, joined linearly between their orders.
+    const double orders[5] = {1.0, 1.34, 1.5, 2.0, 3.0};
+    const double f[5] = {dm_getBondContraction(100), dm_getBondContraction(101), dm_AromaticBondFactor,
+                         dm_getBondContraction(200), dm_getBondContraction(300)};
+    if (order <= orders[0]) return f[0];
+    for (int k = 1; k < 5; ++k)
+        if (order <= orders[k])
+            return f[k - 1] + (f[k] - f[k - 1]) * (order - orders[k - 1]) / (orders[k] - orders[k - 1]);
+    return f[4];
+}
+
+double ge_bondOrderForLength(db_Bond* bond)
+{
+    db_Atom* a = bond->atom1();
+    db_Atom* b = bond->atom2();
+    const int code = bond->code();
+    if (code == 200 || code == 201 || code == 100 || code == 101) {
+        const double r = std::max(resonanceOrder(bond, a), resonanceOrder(bond, b));
+        if (r > 0.0) return r;
+    }
+    switch (code) {
+    case 150: {
+        // A ring atom that brings a lone pair bonds like a conjugated single bond
+        // (nitrogen, sulfur) or half-way to it (oxygen, which holds its pair tighter).
+        db_Atom* donor = isAromaticDonor(a) ? a : isAromaticDonor(b) ? b : nullptr;
+        if (!donor) return 1.5;
+        return donor->elem()->atomicNumber() == 8 ? 1.17 : 1.34;
+    }
+    case 200:
+    case 201: return 2.0;
+    case 300:
+    case 301: return 3.0;
+    case 100:
+    case 101: {
+        const bool piA = isPiAtom(a), piB = isPiAtom(b);
+        // A lone pair next to a carbonyl-like centre (amide, ester, urea,
+        // sulfonamide): a conjugated single bond.
+        if ((piA && isLonePairDonor(b) && hasHeteroPiBond(a)) || (piB && isLonePairDonor(a) && hasHeteroPiBond(b)))
+            return 1.34;
+        // Between two pi systems, or a lone pair next to a ring or a C=C (aniline,
+        // phenol, enamine): half-way.
+        if ((piA && piB) || (piA && isLonePairDonor(b)) || (piB && isLonePairDonor(a))) return 1.17;
+        return code == 101 ? 1.34 : 1.0;
+    }
+    default: return 0.0;
+    }
+}
+
+double ge_bondLength(db_Bond* bond)
+{
+    const double order = ge_bondOrderForLength(bond);
+    if (order <= 0.0) return dm_getIdealBondLength(bond) / 100.0;
+    db_Elem* e1 = bond->atom1()->elem();
+    db_Elem* e2 = bond->atom2()->elem();
+    return (dm_getIdealBondLength(e1, e2, 100) - ge_contractionOfOrder(order)) / 100.0;
+}
 
 // ---- nodes and cells ----------------------------------------------------------------
 
@@ -203,10 +402,9 @@ void ge_setBondBound(ge_Disgeom* dg, db_Edge* edge, ge_DGNode* node1, ge_DGNode*
         db_Atom* a2 = db_vNodeAtom(node2->DBNode);
         if (!a1) fail("ge: bad dbAtom1 in dbBond!");
         if (!a2) fail("ge: bad dbAtom2 in dbBond!");
-        (void)bond;
-        const double L = dm_getIdealBondLength(a1, a2) / 100.0;
-        lo = L - 1e-6;
-        up = L + 1e-6;
+        const double L = ge_bondLength(bond);
+        lo = std::max(0.0, L - ge_BondTolerance);
+        up = L + ge_BondTolerance;
     } else if (db_Measure* measure = db_vEdgeMeasure(edge)) {
         const double m = db_gMeasureLength(measure);
         lo = (m - 1e-6) / 100.0;
@@ -243,14 +441,26 @@ void ge_setAngleBound(ge_Disgeom* dg, db_Atom* a, db_Atom* centre, db_Atom* b, i
     const double l2 = ge_lowerBound(dg, c, k), u2 = ge_upperBound(dg, c, k);
     double lo = 0.0, up = 0.0;
     if (kind == 0) {
-        // The corner of a four-membered ring is near a right angle, far from the
-        // centre's ideal angle, which four bonds could not close.
+        // 3D: the angle of the centre's neighbourhood (small-ring corners, conjugated
+        // nitrogen, divalent sulfur); 2D: the drawing's 120 degrees.
         double A = ku_120Ang_g;
         if (targetDim(dg) >= 3)
-            A = closesFourRing(a, centre, b) ? 1.5707963267948966 : dm_getIdealBondAngle(a, centre, b);
+            A = ge_idealAngle(a, centre, b);
         const double cosA = std::cos(A);
-        lo = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - 2.0 * l1 * l2 * cosA)) - 1e-4;
-        up = std::sqrt(std::max(0.0, u1 * u1 + u2 * u2 - 2.0 * u1 * u2 * cosA)) + 1e-4;
+        if (targetDim(dg) >= 3) {
+            // The distance of the bonds' mid lengths at the angle, with a width for the
+            // spread of real angles.
+            const double m1 = 0.5 * (l1 + u1), m2 = 0.5 * (l2 + u2);
+            const double d = std::sqrt(std::max(0.0, m1 * m1 + m2 * m2 - 2.0 * m1 * m2 * cosA));
+            // Across a linear centre the distance hardly changes with the angle: the
+            // bond's width keeps the angle above about 170 degrees.
+            const double below = A > 3.1 ? ge_BondTolerance : ge_AngleTolerance;
+            lo = std::max(0.0, d - below);
+            up = d + ge_AngleTolerance;
+        } else {
+            lo = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - 2.0 * l1 * l2 * cosA)) - 1e-4;
+            up = std::sqrt(std::max(0.0, u1 * u1 + u2 * u2 - 2.0 * u1 * u2 * cosA)) + 1e-4;
+        }
     } else {
         const double r = ge_covalentRadius(dg, na) + ge_covalentRadius(dg, nb);
         lo = std::min(u1 + u2, r) - 1e-4;
@@ -284,6 +494,22 @@ void ge_setAngleBounds(ge_Disgeom* dg, int kind)
 
 // ---- torsions --------------------------------------------------------------------------
 
+double ge_cosFromSides(double a, double b, double c)
+{
+    const double den = 2.0 * a * b;
+    const double x = den > 0.0 ? (a * a + b * b - c * c) / den : 1.0;
+    return std::max(-1.0, std::min(1.0, x));
+}
+
+double ge_torsionDistance(double d12, double d23, double d34, double cos1, double cos2, double phi)
+{
+    const double s1 = dm_sinFromCos(cos1), s2 = dm_sinFromCos(cos2);
+    const double dx = d23 - d12 * cos1 - d34 * cos2;
+    const double dy = d12 * s1 - d34 * s2 * std::cos(phi);
+    const double dz = d34 * s2 * std::sin(phi);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 void ge_dihedralDistRange(ge_Disgeom* dg, int i, int j, int k, int l, double phiMin, double phiMax, double& lo,
                           double& up)
 {
@@ -291,16 +517,8 @@ void ge_dihedralDistRange(ge_Disgeom* dg, int i, int j, int k, int l, double phi
         !ge_tPairSet(dg, j, l))
         fail("ge: bad dist!");
     auto range = [](double d12, double d23, double d34, double d13, double d24, double phi) {
-        const double den1 = 2.0 * d23 * d12, den2 = 2.0 * d34 * d23;
-        double c1 = den1 > 0.0 ? (d23 * d23 + d12 * d12 - d13 * d13) / den1 : 1.0;
-        double c2 = den2 > 0.0 ? (d34 * d34 + d23 * d23 - d24 * d24) / den2 : 1.0;
-        c1 = std::max(-1.0, std::min(1.0, c1));
-        c2 = std::max(-1.0, std::min(1.0, c2));
-        const double s1 = dm_sinFromCos(c1), s2 = dm_sinFromCos(c2);
-        const double dx = d23 - d12 * c1 - d34 * c2;
-        const double dy = d12 * s1 - d34 * s2 * std::cos(phi);
-        const double dz = d34 * s2 * std::sin(phi);
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
+        return ge_torsionDistance(d12, d23, d34, ge_cosFromSides(d12, d23, d13), ge_cosFromSides(d23, d34, d24),
+                                  phi);
     };
     lo = range(ge_lowerBound(dg, i, j), ge_lowerBound(dg, j, k), ge_lowerBound(dg, k, l), ge_lowerBound(dg, i, k),
                ge_lowerBound(dg, j, l), phiMin);
@@ -392,6 +610,52 @@ void ge_setTorsionBounds(ge_Disgeom* dg)
     }
 }
 
+// ---- cumulenes ---------------------------------------------------------------------------
+
+namespace {
+
+double midBound(ge_Disgeom* dg, int i, int j) { return 0.5 * (ge_lowerBound(dg, i, j) + ge_upperBound(dg, i, j)); }
+
+}  // namespace
+
+void ge_setCumuleneBounds(ge_Disgeom* dg)
+{
+    if (targetDim(dg) < 3) return;
+    db_Frag* frag = ge_fDisgeomDBFrag(dg);
+    std::vector<db_Atom*> chain;
+    std::vector<db_Bond*> b1, b2;
+    std::vector<db_Atom*> v1, v2;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond)) {
+            const int doubles = dm_cumuleneChain(a, bond, chain);
+            // Each chain once, from its end of lower index; only an even count of
+            // double bonds (an allene) turns the ends' planes at a right angle.
+            if (doubles < 2 || doubles % 2 != 0 || chain.back()->index() < a->index()) continue;
+            std::vector<int> nodes;
+            for (db_Atom* c : chain) nodes.push_back(ge_nodeIndex(dg, c));
+            if (std::find(nodes.begin(), nodes.end(), -1) != nodes.end()) continue;
+            double axis = 0.0;
+            for (size_t k = 0; k + 1 < nodes.size(); ++k) axis += midBound(dg, nodes[k], nodes[k + 1]);
+            const int B = nodes.front(), B2 = nodes[1], E = nodes.back(), E2 = nodes[nodes.size() - 2];
+            const int n1 = ge_neighbourAtoms(dg, chain.front(), chain[1], b1, v1);
+            const int n2 = ge_neighbourAtoms(dg, chain.back(), chain[chain.size() - 2], b2, v2);
+            for (int s = 0; s < n1; ++s)
+                for (int t = 0; t < n2; ++t) {
+                    const int i = ge_nodeIndex(dg, v1[s]), k = ge_nodeIndex(dg, v2[t]);
+                    if (ge_tPairSet(dg, i, k)) continue;
+                    const double d12 = midBound(dg, i, B), d34 = midBound(dg, E, k);
+                    const double c1 = ge_cosFromSides(d12, midBound(dg, B, B2), midBound(dg, i, B2));
+                    const double c2 = ge_cosFromSides(midBound(dg, E2, E), d34, midBound(dg, E2, k));
+                    const double turn = ge_CumuleneTurn, width = ge_CumuleneTurnWidth;
+                    const double lo = ge_torsionDistance(d12, axis, d34, c1, c2, turn - width);
+                    const double up = ge_torsionDistance(d12, axis, d34, c1, c2, turn + width);
+                    ge_rLowerIfUnset(dg, i, k, std::min(lo, up));
+                    ge_rUpperIfUnset(dg, i, k, std::max(lo, up));
+                    checkCompatible(dg, i, k);
+                }
+        }
+}
+
 // ---- the remaining pairs and the checks -------------------------------------------------
 
 void ge_setOtherBounds(ge_Disgeom* dg)
@@ -416,6 +680,7 @@ void ge_setAllBounds(ge_Disgeom* dg)
     ge_setBondBounds(dg);
     ge_setAngleBounds(dg, 0);
     ge_setTorsionBounds(dg);
+    ge_setCumuleneBounds(dg);
     ge_setOtherBounds(dg);
     if (!ge_tAllBoundsSet(dg)) fail("ge: unset dist!");
 }

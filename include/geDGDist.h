@@ -26,8 +26,9 @@ struct ge_DGDist {
 ge_DGDist* ge_cDGDist();
 void ge_kDGDist(ge_DGDist*& dist);
 
-// The width class of bounds [lower, upper] (unsquared): 0 up to 2e-6, 1 up to 2e-4
-// (each with 1e-10 of slack), else 2.
+// The width class of bounds [lower, upper] (unsquared): 0 up to 0.02 (the width of a
+// bond's bounds), 1 up to 0.08 (of a pair across an angle), each with 1e-10 of
+// slack, else 2.
 int ge_distWidthType(double lower, double upper);
 
 GE_FIELD(DGDist, Node1, int, node1)

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dmCumulene.h"
 #include "dmElemProps.h"
+#include "dmIdealGeom.h"
 #include "dmRingBonds.h"
 #include "ep.h"
 #include "epPoling.h"
@@ -225,6 +227,59 @@ void buildTorsions(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
     }
 }
 
+// Torsions across cumulenes, whose inner atoms are linear and get no torsion of
+// their own: one per chain, between its end atoms, with a dihedral for every pair of
+// the ends' outer atoms. A period-2 term keeps the ends' planes at right angles for
+// an even count of double bonds (allene) and in one plane for an odd count
+// (butatriene); its constant is the library's own torsion constant of the end's
+// double bond, as for any double bond of the ideal geometry.
+void buildCumuleneTorsions(ep_SubFrag* s, db_Frag* frag, db_UBit atoms)
+{
+    std::vector<db_Atom*> chain, outerB, outerE;
+    for (db_Atom* a = frag->firstAtom(); a; a = frag->nextAtom(a))
+        for (db_Bond* bond = a->firstBond(); bond; bond = a->nextBond(bond)) {
+            const int doubles = dm_cumuleneChain(a, bond, chain);
+            if (doubles < 2 || chain.back()->index() < a->index()) continue;
+            if (!std::all_of(chain.begin(), chain.end(), [&](db_Atom* x) { return hasBit(x, atoms); })) continue;
+            db_Atom* b = chain.front();
+            db_Atom* e = chain.back();
+            epi::outerAtoms(b, chain[1], atoms, outerB);
+            epi::outerAtoms(e, chain[chain.size() - 2], atoms, outerE);
+            const size_t nDihed = outerB.size() * outerE.size();
+            if (nDihed == 0 || nDihed > static_cast<size_t>(ep_CumuleneTorsion::maxDiheds)) continue;
+            ep_CumuleneTorsion* t = new ep_CumuleneTorsion();
+            ep_rTorsionCumulene(t, 1);
+            ep_appendTermIntCrd(ep_gcSubFragKindTerm(s, ep_TorsionKind), t);
+            ep_Atom* eb = epi::atomOf(s, b);
+            ep_Atom* ee = epi::atomOf(s, e);
+            ep_aTorsionLeftNode(t, eb);
+            ep_aTorsionRightNode(t, ee);
+            for (size_t k = 0; k + 1 < chain.size(); ++k)
+                t->chainVec.push_back(epi::bondVec(epi::atomOf(s, chain[k]), epi::atomOf(s, chain[k + 1])));
+            t->centralVec = t->axis;
+            ku_VecT<double> c;
+            c.append(0.0);
+            c.append(dm_getDihedralConst(b, chain[1]));
+            const double phase = doubles % 2 == 0 ? 0.5 * pi : 0.0;
+            int k = 0;
+            for (db_Atom* x : outerB)
+                for (db_Atom* y : outerE) {
+                    ep_Atom* ex = epi::atomOf(s, x);
+                    ep_Atom* ey = epi::atomOf(s, y);
+                    ep_Dihed* d = ep_cDihed();
+                    ep_aiTorsionDihed(t, t->Dihed.end(), d);
+                    ep_aDihedToLeftNode(d, ex);
+                    ep_aDihedToRightNode(d, ey);
+                    d->leftBondVec = epi::bondVec(eb, ex);
+                    d->rightBondVec = epi::bondVec(ee, ey);
+                    d->leftNormal = t->normals[k][0];
+                    d->rightNormal = t->normals[k][1];
+                    ++k;
+                    ep_parameterizeDihed(d, 2, c, phase, static_cast<double>(nDihed));
+                }
+        }
+}
+
 // A fresh bit on every atom of the fragment, freed when it goes out of scope.
 class AllAtoms {
 public:
@@ -407,6 +462,7 @@ void buildSubFrag(ep_SubFrag* s, db_Frag* dbFrag, db_UBit atoms, double cutOff, 
     buildBonds(s, dbFrag, atoms, c);
     buildAngleTerms(s, dbFrag, atoms, c);
     buildTorsions(s, dbFrag, atoms);
+    buildCumuleneTorsions(s, dbFrag, atoms);
     if (tree) ep_caSubFragRootRotTorsion(s, dbFrag, atoms);
     s->vdwCutOff = cutOff;
     s->hbCutOff = cutOff2;

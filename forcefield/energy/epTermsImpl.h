@@ -12,6 +12,9 @@ double bondKernel(double* crdL, double* gradL, double* crdR, double* gradR, ep_B
 double angleKernel(const double* d1, double l1, const double* d2, double l2, double* gL, double* gC, double* gR,
                    ep_Angle* angle, bool withGrad);
 double torsionKernel(double* grad, ep_Torsion* torsion, ep_Dihed* dihed, bool withGrad);
+// The central vector and dihedral normals of a cumulene torsion from the cached bond
+// vectors of its chain and its outer bonds.
+void refreshCumuleneTorsion(ep_CumuleneTorsion* torsion);
 double ooplKernel(const double* u, double lu, const double* v, const double* w, const double* n, double ln,
                   double* gU, double* gC, double* gV, double* gW, ep_Oopl* oopl, bool withGrad);
 double linBendKernel(const double* d1, double l1, const double* d2, double l2, double* gL, double* gC, double* gR,

@@ -123,6 +123,7 @@ double torsionPass(ep_SubFrag* s, ep_SubConf* c, double* grad, bool withGrad)
 {
     return listSum(ep_gSubFragKindTerm(s, ep_TorsionKind), c->TermEnergy, ep_TorsionKind, [&](ep_IntCrd* t) {
         ep_Torsion* tor = static_cast<ep_Torsion*>(t);
+        if (ep_tTorsionCumulene(tor)) epi::refreshCumuleneTorsion(static_cast<ep_CumuleneTorsion*>(tor));
         double e = 0.0;
         for (int i = tor->Dihed.lower, end = tor->Dihed.end(); i < end; ++i)
             e += epi::torsionKernel(grad, tor, tor->Dihed.get(i), withGrad);

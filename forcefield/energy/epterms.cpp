@@ -88,6 +88,25 @@ double angleKernel(const double* d1, double l1, const double* d2, double l2, dou
     return angle->forceConst * delta * delta;
 }
 
+void refreshCumuleneTorsion(ep_CumuleneTorsion* t)
+{
+    double* axis = t->axis;
+    axis[1] = axis[2] = axis[3] = 0.0;
+    for (const double* v : t->chainVec)
+        for (int i = 1; i < 4; ++i) axis[i] += v[i];
+    axis[0] = std::sqrt(dm_dotVector(axis + 1, axis + 1));
+    const double back[3] = {-axis[1], -axis[2], -axis[3]};
+    for (int i = t->Dihed.lower, k = 0, end = t->Dihed.end(); i < end; ++i, ++k) {
+        const ep_Dihed* d = t->Dihed.get(i);
+        double* left = t->normals[k][0];
+        double* right = t->normals[k][1];
+        dm_crossVector(d->leftBondVec + 1, axis + 1, left + 1);
+        dm_crossVector(back, d->rightBondVec + 1, right + 1);
+        left[0] = std::sqrt(dm_dotVector(left + 1, left + 1));
+        right[0] = std::sqrt(dm_dotVector(right + 1, right + 1));
+    }
+}
+
 double torsionKernel(double* grad, ep_Torsion* torsion, ep_Dihed* dihed, bool withGrad)
 {
     const double* a = dihed->leftBondVec + 1;  // A - B

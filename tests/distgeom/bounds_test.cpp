@@ -8,6 +8,7 @@
 #include "rings.h"
 #include "dmCycAtom.h"
 #include "dmIdealGeom.h"
+#include "smiles.h"
 #include "stops.h"
 #include "zym/kernel/kuMath.h"
 
@@ -76,18 +77,20 @@ TEST(GeBounds, FallbackAnglesSpanFromContactToStretched)
     EXPECT_EQ(ge_sDisgeomPeptideConstraint(p.get()), 0);
 }
 
-TEST(GeBounds, FourRingCornersAreRightAngles)
+TEST(GeBounds, SmallRingCornersCloseTheRing)
 {
     // The 1-3 pairs of a four-membered ring sit at the diagonal of the square of its
-    // bonds; in a five-membered ring they keep the centre's ideal angle.
-    for (int size : {4, 5}) {
-        zt::FragPtr f = zt::carbonRing(size);
+    // bonds; in a five-membered ring of tetrahedral carbons at a corner of 105
+    // degrees (cyclopentane's puckered ring), 2 x 1.54 x sin(52.5) = 2.443; each
+    // 0.04 to either side.
+    using Case = std::pair<const char*, double>;
+    for (const auto& [text, d13] : {Case{"C1CCC1", 1.54 * std::sqrt(2.0)}, Case{"C1CCCC1", 2.4435}}) {
+        zt::FragPtr f = zt::smiles(text);
         zt::Problem p(f.get(), 3);
         ge_setAllBounds(p.get());
-        const double l = p.lo(0, 1), u = p.up(0, 1);
-        const double A = size == 4 ? 1.5707963267948966 : dm_getIdealBondAngle(f.atom(1));
-        EXPECT_NEAR(p.lo(0, 2), std::sqrt(2.0 * l * l * (1.0 - std::cos(A))) - 1e-4, 1e-9) << size;
-        EXPECT_NEAR(p.up(0, 2), std::sqrt(2.0 * u * u * (1.0 - std::cos(A))) + 1e-4, 1e-9) << size;
+        EXPECT_NEAR(p.lo(0, 1), 1.54 - ge_BondTolerance, 1e-9) << text;
+        EXPECT_NEAR(p.lo(0, 2), d13 - ge_AngleTolerance, 1e-3) << text;
+        EXPECT_NEAR(p.up(0, 2), d13 + ge_AngleTolerance, 1e-3) << text;
     }
 }
 
@@ -187,7 +190,8 @@ TEST(GeTemplates, ThreeDimensionalAromaticRingGetsTheTemplate)
     zt::Problem p(benzene.get(), 3);
     ge_setRingTemplates(p.get(), 0);
     ge_setAllBounds(p.get());
-    EXPECT_NEAR(p.up(0, 1), 1.54, 1e-12);
+    // An aromatic bond, 0.01 to either side of 1.396, not a single bond's 1.54.
+    EXPECT_NEAR(p.up(0, 1), 1.396 + ge_BondTolerance, 1e-3);
     zt::FragPtr ring = zt::carbonRing(6);
     zt::Problem q(ring.get(), 3);
     ge_setRingTemplates(q.get(), 0);

@@ -249,7 +249,12 @@ TEST(GeDriver, TriesAreSeededInStepsOfAHundred)
     ge_rPeptideSeedCounter(5000);
     int maxTrys = 2;
     short c = 0, ct = 0, d = 0, o = 0;
-    // A distance limit nothing meets: both tries fail.
+    // Every distance term narrowed to its bounds' middle, with a distance limit that
+    // nothing then meets: both tries fail.
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(b.dg); t; t = ge_nDisgeomLiveDGDist(b.dg, t)) {
+        const double mid = 0.5 * (std::sqrt(t->lower2) + std::sqrt(t->upper2));
+        t->lower2 = t->upper2 = mid * mid;
+    }
     ge_embedDBGeom(b.dg, 220864, g, 7, maxTrys, 1e-9, 50.0, c, ct, d, o);
     EXPECT_EQ(maxTrys, 2);
     EXPECT_EQ(d, 0);

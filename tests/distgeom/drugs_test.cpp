@@ -1,8 +1,8 @@
 // The drug-like molecules of tests/data/drugs.txt. Bounds, in 3D with every atom a
 // node: ring templates, full topological bounds, cis/trans and chair steps, then
 // smoothing; every cell of the smoothed matrix is >= 0, every lower bound is at most
-// its upper bound, and every bonded pair that no ring template fixed keeps the ideal
-// bond length inside its bounds. Embeddings: several per molecule through the entries,
+// its upper bound, and every bonded pair keeps its ideal 3D bond length inside its
+// bounds. Embeddings: several per molecule through the entries,
 // each passing every check, with every bonded distance near its bounds, every chiral
 // term with the sign of its bounds and every coordinate finite.
 #include <gtest/gtest.h>
@@ -61,8 +61,7 @@ TEST(GeDrugs, SmoothedBoundsAreSound)
             db_Atom* a1 = db_vNodeAtom(b->node1());
             db_Atom* a2 = db_vNodeAtom(b->node2());
             const int i = ge_nodeIndex(p.get(), a1), j = ge_nodeIndex(p.get(), a2);
-            if (db_tBondInRing(b) && b->code() == 150) continue;  // aromatic template: 1.54
-            const double ideal = dm_getIdealBondLength(a1, a2) / 100.0;
+            const double ideal = ge_bondLength(b);
             EXPECT_LE(p.lo(i, j), ideal + 1e-9) << name << " bond " << k;
             EXPECT_GE(p.up(i, j), ideal - 1e-9) << name << " bond " << k;
         }

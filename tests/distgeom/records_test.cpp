@@ -98,8 +98,9 @@ TEST(GeRecords, WidthClasses)
         double lower, upper;
         int type;
     };
-    for (const Case& c : {Case{1.0, 1.0, 0}, Case{1.5, 1.5 + 2e-6, 0}, Case{1.5, 1.5 + 2e-4, 1},
-                          Case{1.5, 1.5 + 1e-3, 2}}) {
+    // A bond's bounds are 0.02 wide, those across an angle 0.08.
+    for (const Case& c : {Case{1.0, 1.0, 0}, Case{1.5, 1.5 + 2e-6, 0}, Case{1.53, 1.55, 0}, Case{1.5, 1.5 + 0.03, 1},
+                          Case{2.47, 2.55, 1}, Case{1.5, 1.5 + 0.1, 2}}) {
         EXPECT_EQ(ge_distWidthType(c.lower, c.upper), c.type) << c.upper - c.lower;
     }
 }
