@@ -135,9 +135,10 @@ void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* c,
                          frag->CrdGrad.elements, eOut, gOut, status, nEval);
     int nQN = cycles * qn - nCG;
     if (nQN > 0 && status != ku_minimStoppedByCallback) {
-        ep_sizeFragCrdHess(frag);
-        ku_quasiNewton(frag, energy, progress, 1, 5, tol / 2.0, gradTol / 2.0, 1.0, nQN, n, frag->Crd.elements,
-                       frag->CrdGrad.elements, frag->CrdHess.elements, 1, eOut, gOut, status, nEval);
+        // The limited-memory form: the same line search and tests as the dense matrix at
+        // a fraction of its work and storage, which grow with the square of the atoms.
+        ku_limitedMemoryQuasiNewton(frag, energy, progress, tol / 2.0, gradTol / 2.0, 1.0, nQN, n,
+                                    frag->Crd.elements, frag->CrdGrad.elements, eOut, gOut, status, nEval);
     } else {
         nQN = 0;
     }
