@@ -1,11 +1,8 @@
-// Conformational analysis, the library's main job: 50 conformers asked of each of
-// eight drugs of growing size and flexibility, from a fragment without geometries.
-// Reports the time of the run and, as counters, the conformers kept and the time
-// per conformer.
-#include <benchmark/benchmark.h>
-
-#include "epConfAnal.h"
-#include "smiles.h"
+// Conformational analysis, the library's main job: 10 and 50 conformers asked of each
+// of eight drugs of growing size and flexibility, from a fragment without geometries.
+// Reports the time of the run and, as counters, the conformers kept, their lowest and
+// mean energy and the time per conformer.
+#include "confRun.h"
 
 namespace {
 
@@ -25,30 +22,12 @@ const Molecule molecules[] = {
     {"atorvastatin", "CC(C)c1c(C(=O)Nc2ccccc2)c(-c2ccccc2)c(-c2ccc(F)cc2)n1CCC(O)CC(O)CC(=O)O"},
 };
 
-constexpr int wanted = 50;
-
 void BM_ConfAnalysis(benchmark::State& state)
 {
     const Molecule& m = molecules[state.range(0)];
     state.SetLabel(m.name);
-    int kept = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        zt::FragPtr f = zt::smiles(m.smiles, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
-        ep_ConfAnal* request = ep_buildConfAnal(0.0, wanted);
-        state.ResumeTiming();
-        int count = wanted;
-        ep_confAnalysis(request, count, f.get(), short(0));
-        kept += count;
-        state.PauseTiming();
-        ep_purgeConfAnal(request);
-        f.reset();
-        state.ResumeTiming();
-    }
-    state.counters["conformers"] = benchmark::Counter(kept, benchmark::Counter::kAvgIterations);
-    state.counters["per_conformer"] =
-        benchmark::Counter(kept, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zb::runConfAnalysis(state, m.smiles, static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_ConfAnalysis)->DenseRange(0, 7)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ConfAnalysis)->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {10, 50}})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

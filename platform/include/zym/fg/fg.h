@@ -11,10 +11,22 @@
 //    bounds, the lower bounds the matching closure of the lower bounds. Only the rows
 //    that the change can reach are revisited, so a sequence of narrowings costs much
 //    less than a full pass each.
+//  - fg_narrowPairBounds narrows one pair the same way but tightens only the bounds of
+//    every node to the two ends of the pair (the triangles on the pair), O(n): the
+//    step for large matrices, where a full propagation of each narrowing costs O(n^2).
 //  - fg_pickRandomMetricDistances fixes every pair in turn (row by row, i < j) at a
 //    distance chosen by a caller's picker inside the pair's current bounds, and narrows
 //    the pair to it. On return T[i][j] holds the chosen distance of pair (i, j), and the
 //    chosen distances satisfy the triangle inequality.
+//
+//  - fg_pickRandomPartialMetricDistances is the partial form for large matrices: the
+//    pairs of the first `anchors` rows are fixed in the same order, each narrowing
+//    tightening only the bounds of every node to the two ends of the narrowed pair
+//    (which is exact for the distances from one anchor: a path from it never needs a
+//    second fixed distance of its own row); every later pair is picked inside its
+//    bounds as the anchors left them and not propagated further. The chosen distances
+//    then satisfy the triangle inequality in every triangle with an anchor corner,
+//    and bounds cost O(anchors n^2) instead of the O(n^3) and more of a full pass.
 //
 // A picker answer outside the current bounds is moved to the nearer bound.
 #ifndef ZYM_FG_FG_H
@@ -35,6 +47,8 @@ struct fg_BoundsView {
 typedef double (*fg_DistancePicker)(void* data, double lower, double upper, int i, int j);
 
 void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, double lower, double upper);
+void fg_narrowPairBounds(ku_MatrixT<double>* T, int i, int j, double lower, double upper);
 void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picker, void* data);
+void fg_pickRandomPartialMetricDistances(ku_MatrixT<double>* T, int anchors, fg_DistancePicker picker, void* data);
 
 #endif
