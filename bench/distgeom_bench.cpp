@@ -160,7 +160,7 @@ void BM_EmbedConformer(benchmark::State& state)
     state.counters["passed"] = benchmark::Counter(passed, benchmark::Counter::kAvgIterations);
     state.SetComplexityN(e.atoms());
 }
-BENCHMARK(BM_EmbedConformer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbedConformer)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // One trial's random distances up to the metric matrix (the steps of the trial
 // embedding before the eigenvectors), with the working objects they fill.
