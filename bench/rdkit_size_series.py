@@ -7,7 +7,8 @@ minimised with MMFF94 on one thread, so the two libraries can be read side by si
     /usr/bin/python3 bench/rdkit_size_series.py [--quick] [--limit SECONDS]
 
 Prints one line a case: name, heavy atoms, conformers asked, conformers embedded, wall
-time in seconds, and the alkane cost exponent (slope of log time against log carbons).
+and CPU time in seconds (compare the CPU time with the benchmarks' CPU column on a busy
+machine), and the alkane cost exponent (slope of log CPU time against log carbons).
 A case that would start after the time limit is skipped.
 """
 import argparse
@@ -55,11 +56,11 @@ def run(smiles, wanted):
     params = AllChem.ETKDGv3()
     params.randomSeed = 42
     params.numThreads = 1
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     ids = AllChem.EmbedMultipleConfs(mol, numConfs=wanted, params=params)
     if len(ids):
         AllChem.MMFFOptimizeMoleculeConfs(mol, numThreads=1, maxIters=2000)
-    return len(ids), time.perf_counter() - start, mol.GetNumHeavyAtoms()
+    return len(ids), time.perf_counter() - start, time.process_time() - cpu, mol.GetNumHeavyAtoms()
 
 
 def main():
@@ -77,15 +78,15 @@ def main():
         cases += [("Ala80", alanine_peptide(80), 3)]
         cases += [("ladder%d" % r, ring_ladder(r), 3) for r in (10, 25, 50)]
     alkane_times = []
-    print("case heavy asked embedded seconds")
+    print("case heavy asked embedded wall_s cpu_s")
     for name, smi, wanted in cases:
         if time.perf_counter() - began > args.limit:
             print(name, "skipped: time limit")
             continue
-        got, seconds, heavy = run(smi, wanted)
-        print(name, heavy, wanted, got, "%.2f" % seconds, flush=True)
+        got, seconds, cpu, heavy = run(smi, wanted)
+        print(name, heavy, wanted, got, "%.2f" % seconds, "%.2f" % cpu, flush=True)
         if name.startswith("C") and name[1:].isdigit() and wanted == 10:
-            alkane_times.append((heavy, seconds))
+            alkane_times.append((heavy, cpu))
     if len(alkane_times) >= 2:
         xs = [math.log(h) for h, _ in alkane_times]
         ys = [math.log(t) for _, t in alkane_times]
