@@ -157,27 +157,27 @@ void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
     for (int a : w.active) w.isActive[a] = 0;
 }
 
-// Picks a distance for every pair, row by row, and fixes it: in the first `fixedRows`
-// rows with its narrowing propagated to every pair (`propagate`) or to the triangles on
-// the pair only, beyond them without propagation. Every pair of a row above i has been
-// fixed when row i is reached.
-void pickDistances(Work& w, fg_DistancePicker picker, void* data, int fixedRows, bool propagate)
+// Picks a distance for every pair of the n x n bounds m, row by row, and fixes it: in the
+// first `fixedRows` rows with its narrowing propagated to every pair (given the work copy
+// w, whose bounds m then are) or to the triangles on the pair only (w null), beyond them
+// without propagation. Every pair of a row above i has been fixed when row i is reached.
+template <class Bounds>
+void pickDistances(Bounds& m, Work* w, int n, fg_DistancePicker picker, void* data, int fixedRows)
 {
-    const int n = w.n;
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j) {
-            const double lower = w.L(i, j);
-            const double upper = w.U(i, j);
+            const double lower = m.L(i, j);
+            const double upper = m.U(i, j);
             double d = picker(data, lower, upper, i, j);
             if (!(d >= lower)) d = lower;
             if (d > upper) d = upper;
             if (i >= fixedRows) {
-                w.U(i, j) = d;
-                w.L(i, j) = d;
-            } else if (propagate) {
-                smoothIncremental(w, i, j, d, d, i);
+                m.U(i, j) = d;
+                m.L(i, j) = d;
+            } else if (w) {
+                smoothIncremental(*w, i, j, d, d, i);
             } else {
-                narrowColumns<false>(w, nullptr, n, i, j, d, d, i);
+                narrowColumns<false>(m, nullptr, n, i, j, d, d, i);
             }
         }
 }
@@ -216,7 +216,7 @@ void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picke
     if (!picker) ku_matBoundsFail();
     Work w;
     w.load(*T);
-    pickDistances(w, picker, data, w.n, true);
+    pickDistances(w, &w, w.n, picker, data, w.n);
     w.store(*T);
 }
 
@@ -224,8 +224,8 @@ void fg_pickRandomPartialMetricDistances(ku_MatrixT<double>* T, int anchors, fg_
 {
     checkSquare(T);
     if (!picker) ku_matBoundsFail();
-    Work w;
-    w.load(*T);
-    pickDistances(w, picker, data, anchors < 0 ? 0 : anchors, false);
-    w.store(*T);
+    // In place: the anchors' narrowings touch O(n) cells each, the rest are single
+    // writes, so a work copy of the n^2 bounds would cost more memory than it saves time.
+    MatrixBounds m{fg_BoundsView{T->data(), T->stride()}};
+    pickDistances(m, nullptr, T->rows(), picker, data, anchors < 0 ? 0 : anchors);
 }
