@@ -4,7 +4,8 @@
 //  - random metrization with incremental re-smoothing of the smoothed bounds, which
 //    revisits only the rows a narrowed pair can reach.
 // Embedding of real molecules with hydrogens, bounds already built (paracetamol, 20
-// atoms; imatinib, 68; a thirty-residue alanine chain, 303): one conformer through
+// atoms; imatinib, 68; a thirty-residue alanine chain, 303; for the metrization also
+// the alkanes C195, C200 and C300, 587 to 902 atoms): one conformer through
 // the entry (up to three tries), and its stages one by one: metrization (random
 // distances to the metric matrix), eigenvectors, staged optimisation.
 #include <benchmark/benchmark.h>
@@ -110,6 +111,9 @@ std::string embedMolecule(int which)
     switch (which) {
     case 0: return "CC(=O)Nc1ccc(O)cc1";
     case 1: return "Cc1ccc(cc1Nc1nccc(n1)-c1cccnc1)NC(=O)c1ccc(cc1)CN1CCN(C)CC1";
+    case 3: return std::string(195, 'C');
+    case 4: return std::string(200, 'C');
+    case 5: return std::string(300, 'C');
     default: {
         std::string chain = "NC(C)C(=O)";
         for (int k = 1; k < 30; ++k) chain += "NC(C)C(=O)";
@@ -156,7 +160,7 @@ void BM_EmbedConformer(benchmark::State& state)
     state.counters["passed"] = benchmark::Counter(passed, benchmark::Counter::kAvgIterations);
     state.SetComplexityN(e.atoms());
 }
-BENCHMARK(BM_EmbedConformer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbedConformer)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // One trial's random distances up to the metric matrix (the steps of the trial
 // embedding before the eigenvectors), with the working objects they fill.
@@ -174,7 +178,7 @@ struct Metric {
         ge_randomPermutation(n, perm);
         ge_permuteBounds(dg, perm, T);
         ge_fixPeptideBounds(dg, perm, T);
-        fg_pickRandomMetricDistances(&T, ge_pickDistanceInBounds, dg);
+        ge_pickTrialDistances(dg, T);
         const double sum = ge_squareTrialDistances(n, perm, T);
         ge_computeCentreDistances(n, sum, T, centre);
         ge_buildMetricMatrix(n, centre, T);
@@ -191,7 +195,7 @@ void BM_EmbedStageMetrization(benchmark::State& state)
     }
     state.counters["atoms"] = e.atoms();
 }
-BENCHMARK(BM_EmbedStageMetrization)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbedStageMetrization)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_EmbedStageEigenvectors(benchmark::State& state)
 {

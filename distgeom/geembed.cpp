@@ -14,6 +14,9 @@ namespace {
 
 int peptideSeedCounter = 220864;
 
+// Anchors of the partial metrization of large problems (see ge_fullMetrizationNodes).
+constexpr int metrizationAnchors = 4;
+
 // Cis ratios of the three amide kinds, read from the settings on first use.
 const double* cisRatios()
 {
@@ -23,6 +26,17 @@ const double* cisRatios()
         ku_varGetFloat(ku_varGet("confAnalysis.best.cisPeptideRatio.nAlkylated")),
     };
     return ratios;
+}
+
+// Fixes the permuted pair (p, q) at d before the random distances: propagated through the
+// whole matrix in problems that are metrized in full, only through the triangles on the
+// pair in larger ones (as the partial metrization does).
+void fixTrialPair(ku_MatrixT<double>& T, int p, int q, double d)
+{
+    if (T.rows() <= ge_fullMetrizationNodes)
+        fg_triangleSmoothBoundsIncremental(&T, p, q, d, d);
+    else
+        fg_narrowPairBounds(&T, p, q, d, d);
 }
 
 // Upper bound (above the diagonal) and lower bound of the permuted pair of nodes a, b.
@@ -96,7 +110,7 @@ void ge_fixPeptideBounds(ge_Disgeom* dg, const ku_VecT<int>& perm, ku_MatrixT<do
             int p, q;
             permutedPair(perm, a, b, p, q);
             const double d = ge_gPeptideDistConstraintCis(pd) == cis ? T.at(p, q) : T.at(q, p);
-            fg_triangleSmoothBoundsIncremental(&T, p, q, d, d);
+            fixTrialPair(T, p, q, d);
             ge_DGDist* dist = ge_f2DGNodeDGNodeDGDist(ge_iDisgeomDGNode(dg, std::min(a, b)),
                                                       ge_iDisgeomDGNode(dg, std::max(a, b)));
             GE_ASSERT(dist);
@@ -128,7 +142,7 @@ void ge_fixPoleDistances(ge_Disgeom* dg, db_Geom* geom, const ku_VecT<int>& perm
             conf->PoleEmbedDist.at(pd->position) = d;
             pd->ConfEmbedDist.at(conf->position) = d;
         }
-        fg_triangleSmoothBoundsIncremental(&T, p, q, d, d);
+        fixTrialPair(T, p, q, d);
     }
 }
 
@@ -137,6 +151,14 @@ double ge_pickDistanceInBounds(void* data, double lower, double upper, int, int)
     const ge_Disgeom* dg = static_cast<const ge_Disgeom*>(data);
     const double offset = ge_gDGParamOffset(dg->DGParam);
     return upper - ge_embedRand().ku_randDbl() * (1.0 - offset) * (upper - lower);
+}
+
+void ge_pickTrialDistances(ge_Disgeom* dg, ku_MatrixT<double>& T)
+{
+    if (T.rows() <= ge_fullMetrizationNodes)
+        fg_pickRandomMetricDistances(&T, ge_pickDistanceInBounds, dg);
+    else
+        fg_pickRandomPartialMetricDistances(&T, metrizationAnchors, ge_pickDistanceInBounds, dg);
 }
 
 double ge_squareTrialDistances(int n, const ku_VecT<int>& perm, ku_MatrixT<double>& T)
@@ -209,7 +231,7 @@ void ge_embedTrialCoordinates(ge_Disgeom* dg, db_Geom* geom)
     ge_permuteBounds(dg, perm, T);
     ge_fixPeptideBounds(dg, perm, T);
     if (ge_fDisgeomPole(dg)) ge_fixPoleDistances(dg, geom, perm, T);
-    fg_pickRandomMetricDistances(&T, ge_pickDistanceInBounds, dg);
+    ge_pickTrialDistances(dg, T);
     const double sum = ge_squareTrialDistances(n, perm, T);
     ge_computeCentreDistances(n, sum, T, centre);
     ge_buildMetricMatrix(n, centre, T);

@@ -25,6 +25,14 @@ int ge_choosePeptideCis(int kind);
 void ge_fixPoleDistances(ge_Disgeom* dg, db_Geom* geom, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
 // upper - r x (1 - offset) x (upper - lower), r from the embedding generator; data is the problem.
 double ge_pickDistanceInBounds(void* data, double lower, double upper, int i, int j);
+// Problems up to this many nodes get every pair metrized with full re-smoothing, whose
+// cost grows faster than n^3; larger ones are metrized through a few anchor nodes at
+// O(n^2) (and their fixed amide and pole distances narrow only the triangles on their
+// pairs), leaving the rest of the triangle consistency to the staged optimisation.
+constexpr int ge_fullMetrizationNodes = 200;
+// A random distance for every pair of the permuted bounds T, through the picker above,
+// metrized in full or through anchors by the size of the problem.
+void ge_pickTrialDistances(ge_Disgeom* dg, ku_MatrixT<double>& T);
 // Answers the sum of the squared distances.
 double ge_squareTrialDistances(int n, const ku_VecT<int>& perm, ku_MatrixT<double>& T);
 void ge_computeCentreDistances(int n, double sum, const ku_MatrixT<double>& T, ku_VecT<double>& centre);

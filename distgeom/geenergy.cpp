@@ -232,6 +232,10 @@ double ge_computeDistErrorRatio(ge_Disgeom* dg)
 void ge_LiveTerms::load(const ge_Disgeom* dg)
 {
     terms.clear();
+    // Sized once for every pair: the list of a large problem holds most of its n^2 / 2
+    // pairs, and growing by doubling would hold up to twice that at the peak of a run.
+    const size_t n = static_cast<size_t>(ge_sDisgeomDGNode(dg));
+    terms.reserve(n * (n > 0 ? n - 1 : 0) / 2);
     for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink)
         terms.push_back(ge_LiveTerm{t->node1, t->node2, t->lower2, t->upper2, t->weight, t->distSq, t});
 }

@@ -106,7 +106,8 @@ EP_HASH(Frag, SubFragHash, db_Frag, ep_SubFrag, subFragHash)
 
 // Growth of the vectors before the variables of a sub-conformation are written:
 // Crd and CrdGrad to 2 n for n = end of the last active block + 3 when n exceeds
-// the upper bound, CrdHess for n squared; the restore copies to max(8, 2 crdCount)
+// the upper bound (CrdHess, n squared, is sized only by the minimisations that keep a
+// dense matrix, through ep_sizeFragCrdHess); the restore copies to max(8, 2 crdCount)
 // when crdCount reaches their upper bound; Tor, TorGrad for the torsion block + 1
 // and TorHess for its square.
 void ep_growFragCrdVectors(ep_Frag* frag);

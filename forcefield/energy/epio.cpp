@@ -139,7 +139,6 @@ void ep_loadDBGeomSubConf(db_Geom* geom, ep_Frag* frag, ep_SubFrag* s, ep_SubCon
     if (active) {
         ep_sizeFragCrd(frag);
         ep_sizeFragCrdGrad(frag);
-        ep_sizeFragCrdHess(frag);
         crd = ep_gFragSubConfCrd(frag, c);
     }
     for (int i = s->Atom.lower, k = 0; i < s->Atom.end(); ++i, k += 3) {

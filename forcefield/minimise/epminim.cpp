@@ -14,6 +14,10 @@
 namespace {
 
 constexpr int cartesianMode = 2;
+// Up to this many cartesian variables (200 atoms) the quasi-Newton stage keeps the dense
+// inverse Hessian, whose updates converge in the fewest cycles; beyond it the matrix's
+// n^2 storage and work outgrow the energy, and the limited-memory form takes over.
+constexpr int denseQuasiNewtonVariables = 600;
 // Squared movement thresholds of the progress test: 0.01 and 0.5 internal units.
 const double notMovedSq = 0.01 * 0.01;
 const double farMoveSq = 0.5 * 0.5;
@@ -135,9 +139,14 @@ void ep_minimizeSubConfCartesianSpace(ep_Frag* frag, ep_SubConf* c,
                          frag->CrdGrad.elements, eOut, gOut, status, nEval);
     int nQN = cycles * qn - nCG;
     if (nQN > 0 && status != ku_minimStoppedByCallback) {
-        ep_sizeFragCrdHess(frag);
-        ku_quasiNewton(frag, energy, progress, 1, 5, tol / 2.0, gradTol / 2.0, 1.0, nQN, n, frag->Crd.elements,
-                       frag->CrdGrad.elements, frag->CrdHess.elements, 1, eOut, gOut, status, nEval);
+        if (n <= denseQuasiNewtonVariables) {
+            ep_sizeFragCrdHess(frag);
+            ku_quasiNewton(frag, energy, progress, 1, 5, tol / 2.0, gradTol / 2.0, 1.0, nQN, n, frag->Crd.elements,
+                           frag->CrdGrad.elements, frag->CrdHess.elements, 1, eOut, gOut, status, nEval);
+        } else {
+            ku_limitedMemoryQuasiNewton(frag, energy, progress, tol / 2.0, gradTol / 2.0, 1.0, nQN, n,
+                                        frag->Crd.elements, frag->CrdGrad.elements, eOut, gOut, status, nEval);
+        }
     } else {
         nQN = 0;
     }

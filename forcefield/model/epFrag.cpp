@@ -30,7 +30,6 @@ void ep_growFragCrdVectors(ep_Frag* frag)
     const int n = end + 3;
     frag->Crd.growFor(n, "ep_cFragCrd");
     frag->CrdGrad.growFor(n, "ep_cFragCrdGrad");
-    frag->CrdHess.growFor(n * n, "ep_cFragCrdHess");
 }
 
 void ep_growFragOrigCrdVectors(ep_Frag* frag)

@@ -14,6 +14,7 @@
 #include "gePole.h"
 #include "geTestSupport.h"
 #include "gedriver.h"
+#include "geembed.h"
 #include "messages.h"
 #include "smiles.h"
 #include "stops.h"
@@ -489,6 +490,31 @@ TEST(GeDriver, AcceptanceLooksAtEveryDistance)
 }
 
 // ---- real molecules -----------------------------------------------------------------------
+
+// Problems beyond the size metrized in full (a long alkane; an alanine chain, whose amide
+// distances are fixed before the random ones) still embed into structures that pass
+// every check: chirality of the L centres, the trans amides, the distance bounds.
+TEST(GeDriver, LargeProblemsEmbedThroughAnchorsAndPassTheirChecks)
+{
+    std::string peptide;
+    for (int r = 0; r < 20; ++r) peptide += "N[C@@H](C)C(=O)";
+    peptide += "O";
+    const std::string alkane(70, 'C');
+    for (const std::string& smiles : {alkane, peptide}) {
+        SCOPED_TRACE(smiles.substr(0, 20));
+        zt::FragPtr f = zt::smiles(smiles.c_str(), static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+        ASSERT_TRUE(f);
+        Built b(f.get());
+        ASSERT_TRUE(b.dg);
+        ASSERT_GT(ge_sDisgeomDGNode(b.dg), ge_fullMetrizationNodes);
+        for (int seed : {220864, 1234}) {
+            db_Geom* g = du_caFragGeom(f.get(), nullptr);
+            int maxTrys = 3;
+            const Flags flags = embed(b.dg, g, seed, maxTrys);
+            EXPECT_TRUE(flags.chiral && flags.cisTrans && flags.dist) << seed << " after " << maxTrys << " tries";
+        }
+    }
+}
 
 // R when, with the hydrogen away, O -> ethyl -> methyl turns clockwise:
 // (O - C) . ((Et - C) x (Me - C)) < 0.

@@ -526,4 +526,38 @@ TEST(EpPairPruning, OnlyPairsOfMarkedNodesRemain)
     EXPECT_EQ(ep_gNBTermPairCrd(list, 1), 9);
 }
 
+// A molecule beyond the size that keeps the dense quasi-Newton matrix (C70H142, 212
+// atoms, 636 variables) minimises in the limited-memory form: a lower energy, bonds
+// near their reference lengths, the same result on a second run, and no n^2 matrix
+// grown for it (the dense one would take 3.2 MB here, 58 MB at 900 atoms).
+TEST(EpDriver, LargeMoleculeMinimisesWithoutTheDenseMatrix)
+{
+    zt::FragPtr f = zt::alkane(70, true);
+    ASSERT_EQ(f->nodesSize(), 212);
+    zt::crudePlace(f.get(), 11u);
+    double result[2] = {0.0, 0.0};
+    for (int run = 0; run < 2; ++run) {
+        db_Geom* g = du_caFragGeom(f->ownGeom(), nullptr);
+        ModelPtr m(ep_cFragForMinimizeMovie(f.get()));
+        const double e0 = ep_computeDBGeomMolSinglePointEnergy(m.get(), g);
+        int cycles = 2000;
+        double e = 0.0;
+        ASSERT_EQ(ep_minimizeDBGeomCartesianSpace(m.get(), g, cycles, e), 1);
+        EXPECT_LT(e, e0);
+        EXPECT_GT(cycles, 0);
+        EXPECT_LE(m->CrdHess.dim, 1);
+        ep_computeDBGeomMolSinglePointEnergy(m.get(), g);
+        ep_Term* bonds = ep_gSubFragKindTerm(m.sub(), ep_BondKind);
+        double worst = 0.0;
+        for (int i = 0; i < bonds->IntCrd.count; ++i) {
+            ep_Bond* b = ep_vIntCrdBond(bonds->IntCrd.at(i));
+            worst = std::max(worst, std::fabs(b->curValue - b->refValue));
+        }
+        EXPECT_LT(worst, 0.05);
+        result[run] = e;
+        du_dkFragGeom(f.get(), g);
+    }
+    EXPECT_EQ(result[0], result[1]);
+}
+
 }  // namespace

@@ -68,24 +68,25 @@ inline void relax(double& u, double& l, double uai, double uaj, double lai, doub
     l = std::max(m, lai - ubj - U);
 }
 
-// Narrows pair (i, j), i < j, and propagates the change. Every pair of a node below
-// `from` is known to be fixed already (its bounds a single consistent distance, which
-// no narrowing inside those bounds can move): those are not revisited.
-void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
+// Narrows pair (i, j), i < j, and tightens the bounds of every node a from `from` on to
+// i and to j through it: a path through the narrowed pair shortens the upper bound of
+// (a, i) to (a, j) + U, and so on; a node far from j lies far from i. With `track`, the
+// nodes whose bounds changed are listed in `active` (ascending) and the column entries
+// of every node are kept for the sweep over the other pairs. Pairs of a node below
+// `from` are known to be fixed already (their bounds a single consistent distance,
+// which no narrowing inside those bounds can move): those are not revisited.
+template <bool track, class Bounds>
+void narrowColumns(Bounds& m, Work* w, int n, int i, int j, double L, double U, int from)
 {
-    const int n = w.n;
-    w.U(i, j) = U;
-    w.L(i, j) = L;
-
-    // The columns of i and j first: a path through the narrowed pair shortens the
-    // upper bound of (a, i) to (a, j) + U; a node far from j lies far from i.
-    w.active.clear();
+    m.U(i, j) = U;
+    m.L(i, j) = L;
+    if (track) w->active.clear();
     for (int a = from; a < n; ++a) {
         if (a == i || a == j) continue;
-        double& rui = w.U(a, i);
-        double& ruj = w.U(a, j);
-        double& rli = w.L(a, i);
-        double& rlj = w.L(a, j);
+        double& rui = m.U(a, i);
+        double& ruj = m.U(a, j);
+        double& rli = m.L(a, i);
+        double& rlj = m.L(a, j);
         const double uai = rui, uaj = ruj, lai = rli, laj = rlj;
         const double nuai = std::min(uai, uaj + U);
         const double nuaj = std::min(uaj, uai + U);
@@ -96,14 +97,33 @@ void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
             ruj = nuaj;
             rli = nlai;
             rlj = nlaj;
-            w.active.push_back(a);
-            w.isActive[a] = 1;
+            if (track) {
+                w->active.push_back(a);
+                w->isActive[a] = 1;
+            }
         }
-        w.ui[a] = nuai;
-        w.uj[a] = nuaj;
-        w.li[a] = nlai;
-        w.lj[a] = nlaj;
+        if (track) {
+            w->ui[a] = nuai;
+            w->uj[a] = nuaj;
+            w->li[a] = nlai;
+            w->lj[a] = nlaj;
+        }
     }
+}
+
+// The bounds of a matrix in place, with the accessors of the work copy.
+struct MatrixBounds {
+    fg_BoundsView v;
+    double& U(int a, int b) const { return v.up(a, b); }
+    double& L(int a, int b) const { return v.lo(a, b); }
+};
+
+// Narrows pair (i, j), i < j, and propagates the change to every pair (see
+// narrowColumns for `from`).
+void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
+{
+    const int n = w.n;
+    narrowColumns<true>(w, &w, n, i, j, L, U, from);
     if (w.active.empty()) return;
     // Pairs with i or j are done: bounds that leave them unchanged in the sweep below.
     for (int c : {i, j}) {
@@ -137,6 +157,31 @@ void smoothIncremental(Work& w, int i, int j, double L, double U, int from)
     for (int a : w.active) w.isActive[a] = 0;
 }
 
+// Picks a distance for every pair of the n x n bounds m, row by row, and fixes it: in the
+// first `fixedRows` rows with its narrowing propagated to every pair (given the work copy
+// w, whose bounds m then are) or to the triangles on the pair only (w null), beyond them
+// without propagation. Every pair of a row above i has been fixed when row i is reached.
+template <class Bounds>
+void pickDistances(Bounds& m, Work* w, int n, fg_DistancePicker picker, void* data, int fixedRows)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double lower = m.L(i, j);
+            const double upper = m.U(i, j);
+            double d = picker(data, lower, upper, i, j);
+            if (!(d >= lower)) d = lower;
+            if (d > upper) d = upper;
+            if (i >= fixedRows) {
+                m.U(i, j) = d;
+                m.L(i, j) = d;
+            } else if (w) {
+                smoothIncremental(*w, i, j, d, d, i);
+            } else {
+                narrowColumns<false>(m, nullptr, n, i, j, d, d, i);
+            }
+        }
+}
+
 void checkSquare(const ku_MatrixT<double>* T)
 {
     if (!T || T->cols() != T->rows()) ku_matBoundsFail();
@@ -156,22 +201,31 @@ void fg_triangleSmoothBoundsIncremental(ku_MatrixT<double>* T, int i, int j, dou
     w.store(*T);
 }
 
+void fg_narrowPairBounds(ku_MatrixT<double>* T, int i, int j, double lower, double upper)
+{
+    checkSquare(T);
+    const int n = T->rows();
+    if (i < 0 || j < 0 || i >= n || j >= n || i == j) ku_matBoundsFail();
+    MatrixBounds m{fg_BoundsView{T->data(), T->stride()}};
+    narrowColumns<false>(m, nullptr, n, i, j, lower, upper, 0);
+}
+
 void fg_pickRandomMetricDistances(ku_MatrixT<double>* T, fg_DistancePicker picker, void* data)
 {
     checkSquare(T);
     if (!picker) ku_matBoundsFail();
-    const int n = T->rows();
     Work w;
     w.load(*T);
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) {
-            const double lower = w.L(i, j);
-            const double upper = w.U(i, j);
-            double d = picker(data, lower, upper, i, j);
-            if (!(d >= lower)) d = lower;
-            if (d > upper) d = upper;
-            // Every pair of a row above i has been fixed.
-            smoothIncremental(w, i, j, d, d, i);
-        }
+    pickDistances(w, &w, w.n, picker, data, w.n);
     w.store(*T);
+}
+
+void fg_pickRandomPartialMetricDistances(ku_MatrixT<double>* T, int anchors, fg_DistancePicker picker, void* data)
+{
+    checkSquare(T);
+    if (!picker) ku_matBoundsFail();
+    // In place: the anchors' narrowings touch O(n) cells each, the rest are single
+    // writes, so a work copy of the n^2 bounds would cost more memory than it saves time.
+    MatrixBounds m{fg_BoundsView{T->data(), T->stride()}};
+    pickDistances(m, nullptr, T->rows(), picker, data, anchors < 0 ? 0 : anchors);
 }

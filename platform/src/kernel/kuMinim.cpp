@@ -1,4 +1,5 @@
-// Kernel minimisers: conjugate gradient, BFGS quasi-Newton and downhill simplex.
+// Kernel minimisers: conjugate gradient, BFGS quasi-Newton (dense and limited-memory)
+// and downhill simplex.
 //
 // The gradient minimisers share one strong-Wolfe line search. Every trial point is
 // written into the caller's x and evaluated there, and the gradient is read back from
@@ -388,29 +389,133 @@ void ku_conjugateGradient(void* ctx, ku_energyFn energy, ku_progressFn progress,
     run.finish(k, cycles, energyOut, gradOut, nEvalOut);
 }
 
-void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short /*a*/, int /*b*/,
-                    double tol, double gradTol, double step, int& cycles, int n, double* x,
-                    double* g, double* hessian, short resetHessian, double& energyOut,
-                    double& gradOut, int& statusOut, int& nEvalOut)
-{
-    const int maxCycles = cycles;
-    if (n < 0) n = 0;
-    const size_t nn = static_cast<size_t>(n);
-    std::vector<double> scratch(4 * nn);
-    double* x0 = scratch.data();
-    double* g0 = x0 + n;
-    double* d = g0 + n;
-    double* hy = d + n;  // H y of the update
-    double* H = hessian;
+namespace {
+
+// The inverse-Hessian model of the quasi-Newton loop, kept as the dense n*n matrix of
+// the caller. Curvature pairs update it in place (BFGS); an update also forms the next
+// direction -H g in the same pass over the matrix.
+class DenseInverse {
+public:
+    DenseInverse(double* H, int n, double* hy) : H_(H), n_(n), nn_(static_cast<size_t>(n)), hy_(hy) {}
 
     // The identity; it is rescaled by the first curvature pair before its first update.
-    bool unscaled = false;
-    auto setIdentity = [&]() {
-        for (size_t i = 0; i < nn * nn; ++i) H[i] = 0.0;
-        for (size_t i = 0; i < nn; ++i) H[i * nn + i] = 1.0;
-        unscaled = true;
-    };
-    if (resetHessian) setIdentity();
+    void reset()
+    {
+        for (size_t i = 0; i < nn_ * nn_; ++i) H_[i] = 0.0;
+        for (size_t i = 0; i < nn_; ++i) H_[i * nn_ + i] = 1.0;
+        unscaled_ = true;
+    }
+    bool unscaled() const { return unscaled_; }
+    void direction(const double* g, double* d) const
+    {
+        symmetricProduct(H_, g, d, n_);
+        for (int i = 0; i < n_; ++i) d[i] = -d[i];
+    }
+    // Takes the pair s, y (sy > 0); true when d now holds -H g for the updated matrix.
+    bool update(const double* s, const double* y, double sy, double yy, const double* g, double* d)
+    {
+        if (unscaled_) {
+            double scale = sy / yy;
+            for (size_t i = 0; i < nn_; ++i) H_[i * nn_ + i] = scale;
+            unscaled_ = false;
+        }
+        symmetricProduct(H_, y, hy_, n_);
+        double rho = 1.0 / sy;
+        double c = rho * rho * dot(y, hy_, n_) + rho;
+        // H += c s s' - rho (s hy' + hy s'), one row at a time; each row is final once
+        // updated, so the same pass forms the next direction -H g.
+        for (int i = 0; i < n_; ++i) d[i] = 0.0;
+        for (int i = 0; i < n_; ++i) {
+            double* h = H_ + i * nn_ + i;
+            updateRow(h, s + i, hy_ + i, c * s[i] - rho * hy_[i], -rho * s[i], n_ - i);
+            d[i] += h[0] * g[i] + symmetricRow(h + 1, g + i + 1, d + i + 1, g[i], n_ - i - 1);
+            d[i] = -d[i];
+        }
+        return true;
+    }
+    void finish() { mirrorUpper(H_, n_); }
+
+private:
+    double* H_;
+    int n_;
+    size_t nn_;
+    double* hy_;
+    bool unscaled_ = false;
+};
+
+// The inverse-Hessian model kept as the last few curvature pairs (limited-memory BFGS,
+// two-loop recursion); the initial matrix is the identity scaled by s'y / y'y of the
+// newest pair. Storage: 2 m n + m doubles, m = ku_lbfgsPairs.
+class LimitedInverse {
+public:
+    LimitedInverse(double* work, int n, int m) : n_(n), m_(m), S_(work), Y_(work + static_cast<size_t>(m) * n),
+        rho_(work + 2 * static_cast<size_t>(m) * n), alpha_(rho_ + m) {}
+
+    static size_t workSize(int n, int m) { return 2 * static_cast<size_t>(m) * n + 2 * static_cast<size_t>(m); }
+    void reset()
+    {
+        count_ = 0;
+        newest_ = -1;
+    }
+    bool unscaled() const { return count_ == 0; }
+    void direction(const double* g, double* d)
+    {
+        for (int i = 0; i < n_; ++i) d[i] = -g[i];
+        if (count_ == 0) return;
+        // Newest pair first, then back from the oldest.
+        for (int k = 0; k < count_; ++k) {
+            const int p = slot(k);
+            alpha_[p] = rho_[p] * dot(pairS(p), d, n_);
+            axpy(-alpha_[p], pairY(p), d);
+        }
+        const int last = slot(0);
+        const double* yl = pairY(last);
+        const double gamma = 1.0 / (rho_[last] * dot(yl, yl, n_));
+        for (int i = 0; i < n_; ++i) d[i] *= gamma;
+        for (int k = count_ - 1; k >= 0; --k) {
+            const int p = slot(k);
+            const double beta = rho_[p] * dot(pairY(p), d, n_);
+            axpy(alpha_[p] - beta, pairS(p), d);
+        }
+    }
+    bool update(const double* s, const double* y, double sy, double, const double*, double*)
+    {
+        newest_ = (newest_ + 1) % m_;
+        copy(pairS(newest_), s, n_);
+        copy(pairY(newest_), y, n_);
+        rho_[newest_] = 1.0 / sy;
+        if (count_ < m_) ++count_;
+        return false;
+    }
+    void finish() {}
+
+private:
+    // Slot of the k-th newest pair.
+    int slot(int k) const { return (newest_ - k + m_) % m_; }
+    double* pairS(int p) const { return S_ + static_cast<size_t>(p) * n_; }
+    double* pairY(int p) const { return Y_ + static_cast<size_t>(p) * n_; }
+    void axpy(double a, const double* v, double* d) const
+    {
+        for (int i = 0; i < n_; ++i) d[i] += a * v[i];
+    }
+
+    int n_, m_;
+    double *S_, *Y_, *rho_, *alpha_;
+    int count_ = 0, newest_ = -1;
+};
+
+// The quasi-Newton loop over either inverse-Hessian model. resetModel: start from the
+// identity; otherwise from the model's content.
+template <class Inverse>
+void quasiNewtonRun(Inverse& inverse, bool resetModel, double* work, void* ctx, ku_energyFn energy,
+                    ku_progressFn progress, double tol, double gradTol, double step, int& cycles, int n, double* x,
+                    double* g, double& energyOut, double& gradOut, int& statusOut, int& nEvalOut)
+{
+    const int maxCycles = cycles;
+    double* x0 = work;
+    double* g0 = x0 + n;
+    double* d = g0 + n;
+    if (resetModel) inverse.reset();
 
     GradientRun run{Evaluator{ctx, energy, n, x, g}};
     run.E = run.eval();
@@ -424,7 +529,7 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
     int k = 0;
     int smallSteps = 0;
     double gr = rms(g, n);
-    // d already holds -H g for the current H and g (the update pass computes it).
+    // d already holds -H g for the current model and g (an update may form it).
     bool dReady = false;
 
     while (k < maxCycles) {
@@ -453,19 +558,16 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
         for (;;) {
             double gg = dot(g, g, n);
             if (gg == 0.0) break;
-            if (!dReady) {
-                symmetricProduct(H, g, d, n);
-                for (int i = 0; i < n; ++i) d[i] = -d[i];
-            }
+            if (!dReady) inverse.direction(g, d);
             dReady = false;
             double slope = dot(g, d, n);
             if (!(slope < 0.0) || !isFinite(slope)) {
-                // Not downhill (a stale or broken matrix): start again from the identity.
-                setIdentity();
+                // Not downhill (a stale or broken model): start again from the identity.
+                inverse.reset();
                 for (int i = 0; i < n; ++i) d[i] = -g[i];
                 slope = -gg;
             }
-            double alpha0 = firstTrial(unscaled ? 0.0 : 1.0, step, d, n);
+            double alpha0 = firstTrial(inverse.unscaled() ? 0.0 : 1.0, step, d, n);
             copy(x0, x, n);
             copy(g0, g, n);
             double f0 = run.E;
@@ -486,7 +588,7 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
             retried = true;
             run.E = run.eval();
             if (!isFinite(run.E)) break;
-            setIdentity();
+            inverse.reset();
         }
         if (!moved) {
             gr = rms(g, n);
@@ -496,7 +598,7 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
         ++k;
         gr = rms(g, n);
 
-        // BFGS update of the inverse Hessian with s = x - x0, y = g - g0 (kept in x0, g0).
+        // The curvature pair s = x - x0, y = g - g0 (kept in x0, g0).
         for (int i = 0; i < n; ++i) {
             x0[i] = x[i] - x0[i];
             g0[i] = g[i] - g0[i];
@@ -506,35 +608,42 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
         double sy = dot(s, y, n);
         double yy = dot(y, y, n);
         double ss = dot(s, s, n);
-        if (sy > 1e-12 * std::sqrt(ss * yy) && isFinite(sy) && yy > 0.0) {
-            if (unscaled) {
-                double scale = sy / yy;
-                for (size_t i = 0; i < nn; ++i) H[i * nn + i] = scale;
-                unscaled = false;
-            }
-            symmetricProduct(H, y, hy, n);
-            double rho = 1.0 / sy;
-            double c = rho * rho * dot(y, hy, n) + rho;
-            // H += c s s' - rho (s hy' + hy s'), one row at a time; each row is final once
-            // updated, so the same pass forms the next direction -H g.
-            for (int i = 0; i < n; ++i) d[i] = 0.0;
-            for (int i = 0; i < n; ++i) {
-                double* h = H + i * nn + i;
-                updateRow(h, s + i, hy + i, c * s[i] - rho * hy[i], -rho * s[i], n - i);
-                d[i] += h[0] * g[i] + symmetricRow(h + 1, g + i + 1, d + i + 1, g[i], n - i - 1);
-                d[i] = -d[i];
-            }
-            dReady = true;
-        }
+        if (sy > 1e-12 * std::sqrt(ss * yy) && isFinite(sy) && yy > 0.0) dReady = inverse.update(s, y, sy, yy, g, d);
         if (smallSteps >= 2) {
             status = ku_minimConverged;
             break;
         }
     }
     if (status == ku_minimCyclesExhausted && gr <= gradTol) status = ku_minimConverged;
-    mirrorUpper(H, n);
+    inverse.finish();
     statusOut = status;
     run.finish(k, cycles, energyOut, gradOut, nEvalOut);
+}
+
+}  // namespace
+
+void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short /*a*/, int /*b*/,
+                    double tol, double gradTol, double step, int& cycles, int n, double* x,
+                    double* g, double* hessian, short resetHessian, double& energyOut,
+                    double& gradOut, int& statusOut, int& nEvalOut)
+{
+    if (n < 0) n = 0;
+    std::vector<double> scratch(4 * static_cast<size_t>(n));
+    DenseInverse inverse(hessian, n, scratch.data() + 3 * static_cast<size_t>(n));
+    quasiNewtonRun(inverse, resetHessian != 0, scratch.data(), ctx, energy, progress, tol, gradTol, step, cycles, n,
+                   x, g, energyOut, gradOut, statusOut, nEvalOut);
+}
+
+void ku_limitedMemoryQuasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, double tol,
+                                 double gradTol, double step, int& cycles, int n, double* x, double* g,
+                                 double& energyOut, double& gradOut, int& statusOut, int& nEvalOut)
+{
+    if (n < 0) n = 0;
+    const int m = ku_lbfgsPairs;
+    std::vector<double> scratch(3 * static_cast<size_t>(n) + LimitedInverse::workSize(n, m));
+    LimitedInverse inverse(scratch.data() + 3 * static_cast<size_t>(n), n, m);
+    quasiNewtonRun(inverse, true, scratch.data(), ctx, energy, progress, tol, gradTol, step, cycles, n, x, g,
+                   energyOut, gradOut, statusOut, nEvalOut);
 }
 
 void ku_simplexMinimize(void* ctx, ku_energyFn energy, ku_progressFn progress, short /*a*/,

@@ -47,8 +47,11 @@ int progressCb(void* ctx, int iteration, int, int, double E, double, double* x)
     return p->answer ? p->answer(iteration) : ku_minimContinue;
 }
 
-enum class Method { CG, QN, Simplex };
-const char* name(Method m) { return m == Method::CG ? "CG" : m == Method::QN ? "QN" : "simplex"; }
+enum class Method { CG, QN, LMQN, Simplex };
+const char* name(Method m)
+{
+    return m == Method::CG ? "CG" : m == Method::QN ? "QN" : m == Method::LMQN ? "limited-memory QN" : "simplex";
+}
 
 struct Outcome {
     int cyclesIn = 0, cycles = 0;
@@ -70,6 +73,10 @@ Outcome run(Method m, Problem& p, int cycles, double tol, double gradTol, double
         if (p.hess.size() != static_cast<size_t>(n * n)) p.hess.assign(n * n, 0.0);
         ku_quasiNewton(&p, energyCb, progressCb, 1, 5, tol, gradTol, step, o.cycles, n, p.x.data(),
                        p.g.data(), p.hess.data(), reset, o.E, o.grad, o.status, o.nEval);
+        break;
+    case Method::LMQN:
+        ku_limitedMemoryQuasiNewton(&p, energyCb, progressCb, tol, gradTol, step, o.cycles, n, p.x.data(),
+                                    p.g.data(), o.E, o.grad, o.status, o.nEval);
         break;
     case Method::Simplex:
         ku_simplexMinimize(&p, energyCb, progressCb, 1, 5, tol, step, o.cycles, n, p.x.data(),
@@ -126,6 +133,7 @@ TEST(KuMinim, ReachesTheMinimum)
     const ConvergenceCase cases[] = {
         {Method::CG, false, 1.0},   {Method::CG, true, 1.0},  {Method::QN, false, 1.0},
         {Method::QN, true, 1.0},    {Method::CG, false, 5.0}, {Method::QN, true, 0.1745},
+        {Method::LMQN, false, 1.0}, {Method::LMQN, true, 1.0}, {Method::LMQN, true, 0.1745},
         {Method::Simplex, false, 0.5},
     };
     for (const auto& c : cases) {
@@ -156,7 +164,7 @@ TEST(KuMinim, FirstIterationIsRecognised)
 // energy and x holding the point last evaluated.
 TEST(KuMinim, ProgressGetsEveryCycle)
 {
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         SCOPED_TRACE(name(m));
         Problem p(rosenbrock, {-1.2, 1.0});
         Outcome o = run(m, p, 5, -1.0, -1.0, 1.0);
@@ -177,7 +185,7 @@ TEST(KuMinim, ProgressGetsEveryCycle)
 // 300 ends the run at the current point: the point the callback was shown.
 TEST(KuMinim, StopAnswerEndsTheRunAtOnce)
 {
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         for (int stopAt : {0, 3}) {
             SCOPED_TRACE(std::string(name(m)) + " stop at " + std::to_string(stopAt));
             Problem p(rosenbrock, {-1.2, 1.0});
@@ -198,7 +206,7 @@ TEST(KuMinim, StopAnswerEndsTheRunAtOnce)
 // 100 says the function may have changed: the run must follow the new function.
 TEST(KuMinim, RefreshAnswerFollowsAChangedFunction)
 {
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         SCOPED_TRACE(name(m));
         Vec centre = kBowlCentre;
         Problem p([&centre](const double* x, double* g) { return bowl(x, g, centre); }, {4.0, 2.0, -1.0});
@@ -219,7 +227,7 @@ TEST(KuMinim, RefreshAnswerFollowsAChangedFunction)
 TEST(KuMinim, NonFiniteEnergiesAreFailedSteps)
 {
     const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         for (double wall : bad) {
             SCOPED_TRACE(std::string(name(m)) + (std::isnan(wall) ? " NaN" : " inf"));
             Vec centre{1.5, 0.0, 0.0};
@@ -239,7 +247,7 @@ TEST(KuMinim, NonFiniteEnergiesAreFailedSteps)
 // which is also where the last energy call was made.
 TEST(KuMinim, LineSearchFailureReturnsTheStartPoint)
 {
-    for (Method m : {Method::CG, Method::QN}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN}) {
         SCOPED_TRACE(name(m));
         Problem p(
             [](const double* x, double* g) {
@@ -258,7 +266,7 @@ TEST(KuMinim, LineSearchFailureReturnsTheStartPoint)
 
 TEST(KuMinim, NonFiniteStartIsRefused)
 {
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         SCOPED_TRACE(name(m));
         Problem p([](const double*, double*) { return std::numeric_limits<double>::quiet_NaN(); }, {1.0, 2.0});
         Outcome o = run(m, p, 10, 0.0, 0.0, 1.0);
@@ -273,7 +281,7 @@ TEST(KuMinim, NonFiniteStartIsRefused)
 // Budgets of 0 or below run no cycle, but x is still evaluated once.
 TEST(KuMinim, EmptyBudgetEvaluatesOnce)
 {
-    for (Method m : {Method::CG, Method::QN, Method::Simplex}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN, Method::Simplex}) {
         for (int budget : {0, -3}) {
             SCOPED_TRACE(std::string(name(m)) + " budget " + std::to_string(budget));
             Problem p(rosenbrock, {-1.2, 1.0});
@@ -329,7 +337,7 @@ TEST(KuMinim, QuasiNewtonHessianReuseAndReset)
 // gradient test could pass.
 TEST(KuMinim, EnergyToleranceEndsTheRun)
 {
-    for (Method m : {Method::CG, Method::QN}) {
+    for (Method m : {Method::CG, Method::QN, Method::LMQN}) {
         SCOPED_TRACE(name(m));
         Problem p(rosenbrock, {-1.2, 1.0});
         Outcome o = run(m, p, 3000, 1.0, 0.0, 1.0);
@@ -338,6 +346,72 @@ TEST(KuMinim, EnergyToleranceEndsTheRun)
         EXPECT_GE(o.cycles, 2);
         EXPECT_GT(o.grad, 0.0);
         EXPECT_LT(o.cycles, 20);
+    }
+}
+
+// A problem larger than the limited memory: a chain of 40 coupled springs with
+// stiffnesses from 1 to 40 (an ill-conditioned quadratic whose minimum is at 0) and the
+// 30-variable Rosenbrock valley. The limited-memory form reaches the dense method's
+// minimum, in cycles of the same order.
+double springChain(const double* x, double* g)
+{
+    const int n = 40;
+    double E = 0.0;
+    for (int i = 0; i < n; ++i) g[i] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double k = 1.0 + i;
+        E += k * x[i] * x[i];
+        g[i] += 2.0 * k * x[i];
+        if (i + 1 < n) {
+            const double d = x[i + 1] - x[i];
+            E += d * d;
+            g[i + 1] += 2.0 * d;
+            g[i] -= 2.0 * d;
+        }
+    }
+    return E;
+}
+
+double longRosenbrock(const double* x, double* g)
+{
+    const int n = 30;
+    double E = 0.0;
+    for (int i = 0; i < n; ++i) g[i] = 0.0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double a = 1.0 - x[i], b = x[i + 1] - x[i] * x[i];
+        E += a * a + 100.0 * b * b;
+        g[i] += -2.0 * a - 400.0 * x[i] * b;
+        g[i + 1] += 200.0 * b;
+    }
+    return E;
+}
+
+TEST(KuMinim, LimitedMemoryMatchesTheDenseMethodBeyondItsMemory)
+{
+    struct Case {
+        const char* name;
+        Func f;
+        Vec start, minimum;
+    };
+    Vec springStart(40), rosenStart(30, -1.2);
+    for (int i = 0; i < 40; ++i) springStart[i] = std::cos(0.7 * i);
+    const Case cases[] = {
+        {"springs", springChain, springStart, Vec(40, 0.0)},
+        {"rosenbrock", longRosenbrock, rosenStart, Vec(30, 1.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.start.size(), static_cast<size_t>(ku_lbfgsPairs));
+        Problem dense(c.f, c.start), limited(c.f, c.start);
+        const Outcome od = run(Method::QN, dense, 5000, 0.0, 1e-8, 1.0);
+        const Outcome ol = run(Method::LMQN, limited, 5000, 0.0, 1e-8, 1.0);
+        expectContract(limited, ol);
+        EXPECT_EQ(ol.status, ku_minimConverged);
+        for (size_t i = 0; i < c.minimum.size(); ++i) {
+            EXPECT_NEAR(limited.x[i], c.minimum[i], 1e-5);
+            EXPECT_NEAR(dense.x[i], c.minimum[i], 1e-5);
+        }
+        EXPECT_LE(ol.cycles, 3 * od.cycles + 20);
     }
 }
 

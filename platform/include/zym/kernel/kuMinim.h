@@ -1,6 +1,7 @@
-// Kernel minimisers: conjugate gradient, quasi-Newton (BFGS) and a downhill simplex.
+// Kernel minimisers: conjugate gradient, quasi-Newton (BFGS, with a dense inverse Hessian
+// or in limited-memory form) and a downhill simplex.
 //
-// All three share one callback protocol.
+// All of them share one callback protocol.
 //
 // Energy callback: energy(ctx, n, evaluation, x, E, g) must set E to the function value
 // at x and, for the gradient minimisers, write the gradient into g. `evaluation` is the
@@ -42,7 +43,9 @@
 // consecutive accepted steps each lowered the energy by no more than tol (absolute);
 // the simplex stops when the spread of its vertex energies is at most tol.
 //
-// Storage: one scratch buffer sized once per call; nothing is allocated per cycle.
+// Storage: one scratch buffer sized once per call; nothing is allocated per cycle. The
+// dense quasi-Newton method also works in the caller's n*n matrix; the limited-memory
+// one needs only (3 + 2 ku_lbfgsPairs) n doubles of its own.
 #ifndef ZYM_KERNEL_KUMINIM_H
 #define ZYM_KERNEL_KUMINIM_H
 
@@ -84,6 +87,19 @@ void ku_quasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, short
                     double gradTol, double step, int& cycles, int n, double* x, double* g,
                     double* hessian, short resetHessian, double& energyOut, double& gradOut,
                     int& statusOut, int& nEvalOut);
+
+// Curvature pairs kept by the limited-memory quasi-Newton method.
+enum { ku_lbfgsPairs = 10 };
+
+// Quasi-Newton in limited-memory form (L-BFGS, two-loop recursion over the last
+// ku_lbfgsPairs curvature pairs, the initial matrix scaled by s'y / y'y of the newest
+// pair): the same line search, convergence tests, answers and guarantees as
+// ku_quasiNewton started with resetHessian 1, at O(n) storage and O(n) work a cycle
+// instead of O(n^2), for large problems. The pairs are dropped when a direction is not
+// downhill and after a failed line search.
+void ku_limitedMemoryQuasiNewton(void* ctx, ku_energyFn energy, ku_progressFn progress, double tol,
+                                 double gradTol, double step, int& cycles, int n, double* x, double* g,
+                                 double& energyOut, double& gradOut, int& statusOut, int& nEvalOut);
 
 // Downhill simplex (Nelder-Mead; beyond two variables the expansion, contraction and
 // shrink factors are scaled with n: 1 + 2/n, 3/4 - 1/(2n), 1 - 1/n).
