@@ -154,6 +154,7 @@ def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("-n", type=int, default=10)
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "examples", "zym_conformers"))
+    ap.add_argument("-v", "--verbose", action="store_true", help="one line per molecule")
     ap.add_argument("--par", help="parameter file (default: the library's default)")
     ap.add_argument("files", nargs="*")
     args = ap.parse_args(argv)
@@ -177,6 +178,7 @@ def main(argv):
             skipped.append(name)
             continue
         e_ours, e_mmff = [], []
+        first = len(rmsds)
         for m in ours:
             ref = Chem.Mol(m)
             ff = ffh.MMFFGetMoleculeForceField(ref, ffh.MMFFGetMoleculeProperties(ref))
@@ -202,6 +204,10 @@ def main(argv):
                     e_esters += 1
         if len(ours) >= 4:
             rhos.append(spearman(e_ours, e_mmff))
+        if args.verbose:
+            print("%-28s conformers %2d  RMSD median %.3f max %.3f  rho %s" % (
+                name, len(ours), statistics.median(rmsds[first:]), max(rmsds[first:]),
+                "%.2f" % rhos[-1] if len(ours) >= 4 else "-"))
 
     def rms(v):
         return math.sqrt(sum(x * x for x in v) / len(v)) if v else float("nan")

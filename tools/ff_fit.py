@@ -20,7 +20,8 @@ search sees them):
             dihedrals, and records with all four types are written where they
             differ from it;
   out-of-plane  koop per arrangement summed over the three arrangements
-            (0.043844 koop/2 chi^2 kcal/mol/deg^2 each -> c1 = 3 x, J/mol/rad^2).
+            (0.043844 koop/2 chi^2 kcal/mol/deg^2 each -> c1 = 3 x, J/mol/rad^2);
+  van der Waals  radius := half the mean MMFF94 R*ii, depth := -mean epsilon_ii.
 
 With --refine the reference lengths and angles are moved by the mean difference
 between the default force field's minima (from the MMFF94 minima, probe "min",
@@ -129,6 +130,7 @@ def harvest(mols, n):
         confs = ff_compare.run_ours(os.path.join(ROOT, "build", "examples", "zym_conformers"), mols, n, start)
     bonds, angles = collections.defaultdict(list), collections.defaultdict(list)
     diheds, generic, oopls = collections.defaultdict(list), collections.defaultdict(list), collections.defaultdict(list)
+    vdws = collections.defaultdict(list)
     relaxed = []
     for smi, name in mols:
         if name not in types or name not in confs:
@@ -143,6 +145,10 @@ def harvest(mols, n):
             ff = ffh.MMFFGetMoleculeForceField(ref, mp)
             ff.Minimize(maxIts=5000)
             conf = ref.GetConformer()
+            for i in range(ref.GetNumAtoms()):
+                if cls[i] is not None:
+                    r_star, eps = mp.GetMMFFVdWParams(i, i)[:2]
+                    vdws[cls[i]].append((50.0 * r_star, eps))
             relaxed.append((smi, name, [tuple(conf.GetAtomPosition(i)) for i in range(ref.GetNumAtoms())], ref, cls,
                             props, orders))
             for bond in ref.GetBonds():
@@ -199,7 +205,7 @@ def harvest(mols, n):
                             [0.5 * x * KCAL * nd for x in v])
                 generic[canon_dihed((gen.WILD, cls[b], cls[c], gen.WILD), order)].append(
                     [0.5 * x * KCAL for x in total])
-    return bonds, angles, diheds, generic, oopls, relaxed
+    return bonds, angles, diheds, generic, oopls, vdws, relaxed
 
 
 def refine_shifts(relaxed, par):
@@ -255,7 +261,7 @@ def main(argv):
     args = ap.parse_args(argv)
     mols = ff_compare.read_smiles_files([os.path.join(ROOT, "tests", "data", "drugs.txt"),
                                          os.path.join(ROOT, "tools", "ff_groups.smi")])
-    bonds, angles, diheds, generic, oopls, relaxed = harvest(mols, args.n)
+    bonds, angles, diheds, generic, oopls, vdws, relaxed = harvest(mols, args.n)
     shift_b, shift_a = ({}, {})
     if args.refine:
         old = gen.read_fitted(args.output)
@@ -289,10 +295,14 @@ def main(argv):
     for key, v in sorted(oopls.items()):
         c1 = 3.0 * 0.5 * 0.043844 * statistics.mean(v) * (180.0 / math.pi) ** 2 * KCAL
         rows.append(("oopl",) + key + (round(c1, 2), len(v)))
+    for key, v in sorted(vdws.items()):
+        rows.append(("vdw", key, round(statistics.mean(r for r, _ in v), 3),
+                     round(-statistics.mean(e for _, e in v) * KCAL, 3), len(v)))
     with open(args.output, "w") as f:
         f.write("# MMFF94-derived records of the default force field, written by tools/ff_fit.py\n")
         f.write("# bond A B order r0(pm) c1(J/mol/pm^2) n | angle A centre B theta0(deg) c1(J/mol/rad^2) n\n")
-        f.write("# dihed A B C D order c1 c2 c3 (J/mol per bond) n | oopl centre c1(J/mol/rad^2) n\n")
+        f.write("# dihed A B C D order c1 c2 c3 (J/mol per bond) n | oopl centre end c1(J/mol/rad^2) n\n")
+        f.write("# vdw type radius(pm, half the MMFF94 R*ii) depth(J/mol) n\n")
         for r in rows:
             f.write("\t".join(str(x) for x in r) + "\n")
     print("wrote %s: %d records" % (args.output, len(rows)))

@@ -123,10 +123,11 @@ int main(int argc, char** argv)
         if (mode == "sp") {
             std::printf("%s %.4f\n", name.c_str(), e0);
         } else if (mode == "terms") {
-            std::printf("%s %.4f bond %.4f angle %.4f torsion %.4f oopl %.4f linbend %.4f vdw %.4f\n", name.c_str(), e0,
-                        ep_gFragDBFragBondEnergy(m, f) / 1000.0, ep_gFragDBFragAngleEnergy(m, f) / 1000.0,
-                        ep_gFragDBFragTorsionEnergy(m, f) / 1000.0, ep_gFragDBFragOoplEnergy(m, f) / 1000.0,
-                        ep_gFragDBFragLinBendEnergy(m, f) / 1000.0, ep_gFragDBFragVDWPairEnergy(m, f) / 1000.0);
+            double bond = 0, angle = 0, torsion = 0, oopl = 0, linBend = 0, vdw = 0, other = 0;
+            ep_gFragDBFragEnergies(m, f, bond, angle, torsion, oopl, linBend, vdw, other);
+            std::printf("%s %.4f bond %.4f angle %.4f torsion %.4f oopl %.4f linbend %.4f vdw %.4f other %.4f\n",
+                        name.c_str(), e0, bond / 1000.0, angle / 1000.0, torsion / 1000.0, oopl / 1000.0,
+                        linBend / 1000.0, vdw / 1000.0, other / 1000.0);
         } else {
             double e = 0.0;
             ep_minimizeDBGeom(m, g, 5000, e);

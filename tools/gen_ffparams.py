@@ -1,7 +1,16 @@
 #!/usr/bin/env python3
 """Writes data/zymff.par, the default force-field parameter file of the library.
 
-Source of the values: the Universal Force Field,
+Two sources. The records of the types a training set of drug-like molecules holds
+come from MMFF94 (T. A. Halgren, J. Comput. Chem. 1996, 17, 490-641): tools/ff_fit.py
+(hand-run, with RDKit's MMFF94 as the reference calculator) averages MMFF94's force
+constants, torsion barriers, out-of-plane constants and van der Waals radii and depths
+per type of this file and takes the reference lengths and angles from MMFF94's minima,
+and writes them to tools/ff_fitted.tsv, which this script reads (so that --check needs
+no RDKit). On top of them: the torsion corrections of TORSION_CORRECTIONS, which give
+back the amide, ester and acid preferences MMFF94 owes partly to its charges, and the
+angles of ANGLE_OVERRIDES. Every other record, and every type's fall-back, comes from
+the Universal Force Field,
     A. K. Rappe, C. J. Casewit, K. S. Colwell, W. A. Goddard III and W. M. Skiff,
     "UFF, a full periodic table force field for molecular mechanics and molecular
     dynamics simulations", J. Am. Chem. Soc. 1992, 114, 10024-10035.
@@ -523,7 +532,8 @@ def read_fitted(path):
     _corrections() if not TORSION_CORRECTIONS else None
     """The records of tools/ff_fitted.tsv (written by tools/ff_fit.py) by key:
     ("bond", A, B, order) -> (r0 pm, c1); ("angle", A, centre, B) -> (theta0 deg, c1);
-    ("dihed", A, B, C, D, order) -> (c1, c2, c3); ("oopl", centre, end) -> (c1,).
+    ("dihed", A, B, C, D, order) -> (c1, c2, c3); ("oopl", centre, end) -> (c1,);
+    ("vdw", type) -> (radius pm, depth J/mol).
     Types in canonical order; the last column (the number of training instances) is
     not kept. A missing table gives no records."""
     out = {}
@@ -543,6 +553,8 @@ def read_fitted(path):
                 out[(kind, w[1], w[2], w[3], w[4], int(w[5]))] = tuple(float(x) for x in w[6:9])
             elif kind == "oopl":
                 out[(kind, w[1], w[2])] = (float(w[3]),)
+            elif kind == "vdw":
+                out[(kind, w[1])] = (float(w[2]), float(w[3]))
             else:
                 raise SystemExit("gen_ffparams: unknown record kind %r in %s" % (kind, path))
     for key in out:
@@ -552,9 +564,22 @@ def read_fitted(path):
     return out
 
 
+# Reference angles set by hand over the fitted ones, where two groups share one key
+# (typing gives a sulfoxide's sulfur and a sulfone's the same properties): a
+# sulfone's C-S-C is held near 104 degrees by its two S=O bonds, so the key takes the
+# sulfoxide's lower angle, corrected for the methyl groups' repulsion.
+ANGLE_OVERRIDES = {
+    ("C_3", "S_o2", "C_3"): 94.0,
+    ("C_3", "S_o2", "C_ar"): 94.0,
+}
+
+
 def merge_fitted(bonds, angles, diheds, oopls, fitted):
     """The rule-derived records with the MMFF94-derived ones in their place, and the
     MMFF94-derived records that have no rule-derived counterpart added after them."""
+    fitted = dict(fitted)
+    for key, theta in ANGLE_OVERRIDES.items() if fitted else ():
+        fitted[("angle",) + key] = (theta, fitted[("angle",) + key][1])
     def merge(records, keyof, make, kind):
         index = {keyof(r): i for i, r in enumerate(records)}
         out = list(records)
@@ -576,7 +601,7 @@ def merge_fitted(bonds, angles, diheds, oopls, fitted):
     angles = merge(angles, lambda r: (r[0], r[1], r[2]),
                    lambda k, v: (k[0], k[1], k[2], math.radians(v[0]), [0.0, v[1]]), "angle")
     fitted = dict(fitted)
-    for key in TORSION_CORRECTIONS:
+    for key in TORSION_CORRECTIONS if fitted else ():
         if ("dihed",) + key not in fitted:
             base = fitted.get(("dihed", WILD, key[1], key[2], WILD, key[4]))
             if base is None:
@@ -595,6 +620,19 @@ def merge_fitted(bonds, angles, diheds, oopls, fitted):
         oopls = [r for r in oopls if tuple(r[:4]) not in keys]
         oopls.extend(key + (0.0, [0.0, v[0]]) for key in keys)
     return bonds, angles, diheds, oopls
+
+
+def merge_fitted_vdw(vdws, fitted):
+    """Van der Waals records with the MMFF94-derived well depth where the table has
+    one. The radius stays the rule's: this file's 12-6 form is much harder than
+    MMFF94's buffered 14-7 one inside the minimum, and with MMFF94's larger radii the
+    1-4 pairs across aromatic rings would stretch the rings by several picometres.
+    The valence-radius contribution stays the rule's too."""
+    out = []
+    for name, radius, (depth, c1, contrib) in vdws:
+        v = fitted.get(("vdw", name))
+        out.append((name, radius, (v[1] if v else depth, c1, contrib)))
+    return out
 
 
 def torsion_coeffs(key, values):
@@ -636,10 +674,10 @@ def _corrections():
         for other in ("C_3", "C_ar", "C_2", "H"):
             _correct((other, "C_2", "O_2", end), 1, (v, 0.0, 0.0))
     # butane: gauche above anti as in MMFF94; ethane's barrier
-    _correct(("C_3", "C_3", "C_3", "C_3"), 1, (12000.0, 0.0, 0.0))
+    _correct(("C_3", "C_3", "C_3", "C_3"), 1, (9000.0, 0.0, 0.0))
     _correct(("H", "C_3", "C_3", "H"), 1, (0.0, 0.0, -1200.0))
     # biaryls: the conjugation that twists biphenyl less than its steric minimum
-    _correct((WILD, "C_ar", "C_ar", WILD), 1, (0.0, 6000.0, 0.0))
+    _correct((WILD, "C_ar", "C_ar", WILD), 1, (0.0, 2000.0, 0.0))
 
 
 # --- keys: every record must have its own key -------------------------------------------
@@ -683,7 +721,8 @@ def render(fitted=True):
 
     bonds, angles, diheds, oopls = merge_fitted(bond_records(), angle_records(), dihedral_records(),
                                                 oopl_records(), read_fitted(FITTED_TABLE) if fitted else {})
-    linbends, vdws = linear_bend_records(), vdw_records()
+    linbends = linear_bend_records()
+    vdws = merge_fitted_vdw(vdw_records(), read_fitted(FITTED_TABLE) if fitted else {})
     check_unique("bond", ((o,) + tuple(sorted((type_disc(a), type_disc(b)))) for a, b, o, _, _ in bonds))
     check_unique("angle", ((type_disc(b),) + tuple(sorted((type_disc(a), type_disc(c))))
                            for a, b, c, _, _ in angles))
@@ -695,16 +734,26 @@ def render(fitted=True):
     lines = []
     put = lines.append
     put("! Default force-field parameters of the library: data/zymff.par")
-    put("! Generated by tools/gen_ffparams.py from the published values and rules of the")
-    put("! Universal Force Field; edit the generator, not this file.")
+    put("! Generated by tools/gen_ffparams.py; edit the generator or tools/ff_fitted.tsv, not this file.")
+    put("! Record families and where they come from:")
+    put("!   bonds, angles, dihedrals, out-of-plane and van der Waals records of the types the training set")
+    put("!   holds (organic C, H, N, O, F, Si, P, S, Cl, Br, I, three- and four-membered rings): MMFF94,")
+    put("!   averaged per type over tools/ff_fitted.tsv's training set (tools/ff_fit.py), reference lengths")
+    put("!   and angles refined to MMFF94's minima; bond force constants the larger of MMFF94's and the")
+    put("!   Universal Force Field rule's; torsion corrections for amides, ureas, esters, acids, alkanes and")
+    put("!   biaryls and two C-S-C angles set in the generator; every other record (other types and")
+    put("!   elements such as B, linear bends, the fall-back of every family): the Universal Force Field's")
+    put("!   rules, with standard experimental lengths for some common bonds.")
     put("! Units: J/mol, pm, radians. Bond and angle energies c1 x delta^2 (no factor 1/2);")
     put("! dihedral coefficients are totals per central bond, c[n-1] for period n;")
     put("! out-of-plane c1 is shared by the three arrangements of the centre.")
-    put("NAME Universal Force Field (Rappe et al. 1992), converted")
+    put("NAME MMFF94-derived (Halgren 1996) with Universal Force Field (Rappe et al. 1992) fall-back, converted")
+    put("REF_CODE T. A. Halgren, J. Comput. Chem. 1996, 17, 490-519, 520-552, 553-586, 587-615, 616-641:"
+        " bonds, angles, torsions, out-of-plane and van der Waals of the MMFF94-derived records")
     put("REF_CODE A. K. Rappe, C. J. Casewit, K. S. Colwell, W. A. Goddard III, W. M. Skiff,"
-        " J. Am. Chem. Soc. 1992, 114, 10024-10035")
+        " J. Am. Chem. Soc. 1992, 114, 10024-10035: every other record")
     put("REF_CODE Bond lengths to H from N, O, S, C(sp3)-O, sulfonyl, phosphoryl and nitro"
-        " bonds: standard experimental values")
+        " bonds of the rule-derived records: standard experimental values")
     put("UNIT 0 0")
     put("UNIT 1 2")
     put("UNIT 2 1")

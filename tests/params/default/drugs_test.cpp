@@ -210,7 +210,8 @@ TEST_F(DefaultParameterFile, IsFoundUnderTheDefaultSetting)
     const ku_str name = ku_varGetStr(ku_varGet("forceField.filename"));
     EXPECT_STREQ(name.c_str(), "zymff.par");
     EXPECT_FALSE(pa_findParameterFile(name.c_str()).empty());
-    EXPECT_STREQ(pa_getForceFieldName().c_str(), "Universal Force Field (Rappe et al. 1992), converted");
+    EXPECT_STREQ(pa_getForceFieldName().c_str(),
+                 "MMFF94-derived (Halgren 1996) with Universal Force Field (Rappe et al. 1992) fall-back, converted");
 }
 
 // The shipped file has every section, the hydrogen-bond one empty, so reading it sends
