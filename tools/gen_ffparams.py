@@ -564,12 +564,14 @@ def read_fitted(path):
     return out
 
 
-# Reference angles set by hand over the fitted ones, where two groups share one key
-# (typing gives a sulfoxide's sulfur and a sulfone's the same properties): a
-# sulfone's C-S-C is held near 104 degrees by its two S=O bonds, so the key takes the
-# sulfoxide's lower angle, corrected for the methyl groups' repulsion.
+# Reference angles set by hand over the fitted ones, where a sulfoxide's sulfur and a
+# sulfone's share one key (typing gives them the same properties) and this file's
+# terms open both C-S-C angles alike, so that MMFF94's 97 and 104 degrees cannot both
+# be met. Dialkyl: the angle that misses both by the same (about 4 degrees). Aryl
+# alkyl: a sulfone's two S=O bonds and its ring hold its C-S-C near 103 degrees
+# whatever this angle, so the key takes the sulfoxide's lower one.
 ANGLE_OVERRIDES = {
-    ("C_3", "S_o2", "C_3"): 94.0,
+    ("C_3", "S_o2", "C_3"): 98.5,
     ("C_3", "S_o2", "C_ar"): 94.0,
 }
 

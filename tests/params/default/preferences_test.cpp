@@ -1,7 +1,8 @@
-// Conformational preferences of the shipped default parameter file, from molecules
-// minimised with the library's own model and minimiser: a secondary amide trans, an
-// ester Z, an acid's O-H syn to its carbonyl oxygen, butane anti below gauche,
-// ethane's rotation barrier, biphenyl twisted and anisole planar.
+// Conformational preferences and group angles of the shipped default parameter file,
+// from molecules minimised with the library's own model and minimiser: a secondary
+// amide trans, an ester Z, an acid's O-H syn to its carbonyl oxygen, butane anti below
+// gauche, ethane's rotation barrier, biphenyl twisted, anisole planar, and the angles
+// of sulfones, oximes, azo compounds and pyrophosphates.
 //
 // Each molecule is read from SMILES (every hydrogen an atom); its heavy atoms are
 // placed from bond lengths, angles and dihedrals, its hydrogens from them.
@@ -53,6 +54,13 @@ ku_Point* point(db_Frag* f, int i) { return db_f2ConfNodePoint(f->ownGeom(), f->
 double dihedral(db_Frag* f, int i, int j, int k, int l)
 {
     return dm_getDihedralAngle360(point(f, i), point(f, j), point(f, k), point(f, l)) * 180.0 / kPi;
+}
+
+// Angle i-j-k in degrees.
+double angle(db_Frag* f, int i, int j, int k)
+{
+    const ku_Point u = *point(f, i) - *point(f, j), v = *point(f, k) - *point(f, j);
+    return std::acos(u.dot(v) / (u.length() * v.length())) * 180.0 / kPi;
 }
 
 // Minimised energy in kJ/mol.
@@ -208,6 +216,48 @@ TEST_F(DefaultPreferences, BiphenylTwistedAnisolePlanar)
     minimise(an.get());
     const double phi = std::fabs(dihedral(an.get(), 0, 1, 2, 3));
     EXPECT_LT(std::min(phi, 180.0 - phi), 10.0);
+}
+
+// Group angles after minimisation from a placement with other angles: each within 3
+// degrees of the experimental and MMFF94 values (O=S=O of a sulfone about 120, C=N-O
+// of an oxime about 111, C-N=N of an azo compound about 114, P-O-P of a
+// pyrophosphate about 123).
+TEST_F(DefaultPreferences, GroupAngles)
+{
+    struct Case {
+        const char* what;
+        const char* smiles;
+        double firstLength;
+        std::vector<Place> rows;
+        int i, j, k;
+        double expected;
+    };
+    const Case cases[] = {
+        {"dimethyl sulfone O=S=O", "CS(=O)(=O)C", 178.0,
+         {{1, 0, -1, 145.0, 108.0, 0.0}, {1, 0, 2, 145.0, 108.0, 120.0}, {1, 0, 2, 178.0, 108.0, -120.0}}, 2, 1, 3,
+         120.5},
+        {"acetone oxime C=N-O", "CC(C)=NO", 150.0,
+         {{1, 0, -1, 150.0, 118.0, 0.0}, {1, 0, 2, 128.0, 121.0, 180.0}, {3, 1, 0, 140.0, 121.0, 180.0}}, 1, 3, 4,
+         111.0},
+        {"azomethane C-N=N", "CN=NC", 147.0, {{1, 0, -1, 125.0, 125.0, 0.0}, {2, 1, 0, 147.0, 125.0, 180.0}}, 0, 1, 2,
+         114.0},
+        {"pyrophosphoric acid P-O-P", "OP(=O)(O)OP(=O)(O)O", 158.0,
+         {{1, 0, -1, 148.0, 115.0, 0.0},
+          {1, 0, 2, 158.0, 105.0, 120.0},
+          {1, 0, 2, 160.0, 105.0, -120.0},
+          {4, 1, 0, 160.0, 112.0, 180.0},
+          {5, 4, 1, 148.0, 110.0, 60.0},
+          {5, 4, 1, 158.0, 105.0, 180.0},
+          {5, 4, 1, 158.0, 105.0, -60.0}},
+         1, 4, 5, 123.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::FragPtr f = zt::smiles(c.smiles);
+        placeChain(f.get(), c.firstLength, c.rows);
+        minimise(f.get());
+        EXPECT_NEAR(angle(f.get(), c.i, c.j, c.k), c.expected, 3.0);
+    }
 }
 
 }  // namespace
