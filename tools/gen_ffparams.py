@@ -643,7 +643,9 @@ def torsion_coeffs(key, values):
     c = list(values)
     for i, extra in enumerate(TORSION_CORRECTIONS.get(key, (0.0, 0.0, 0.0))):
         c[i] += extra
-    return c
+    # a period below 0.1 kcal/mol per bond is noise of the averaging; the engine skips
+    # zero coefficients, so dropping it saves a cosine in the hot loop
+    return [0.0 if abs(x) < 418.4 else x for x in c]
 
 
 # Corrections (J/mol per bond, periods 1 to 3) fitted on top of the MMFF94 torsions so
