@@ -52,6 +52,9 @@ RDLogger.DisableLog("rdApp.*")
 ROOT = gen.ROOT
 KCAL = gen.KCAL
 PROBE = os.path.join(ROOT, "build", "ff_probe")
+# The largest move of a reference length by one refinement (pm): a bond our other
+# terms stretch or squeeze by more is left for them to mend, not hidden in its length.
+MAX_BOND_SHIFT = 1.0
 
 
 def probe(mode, records, par=None):
@@ -90,7 +93,7 @@ def class_of(p):
     """The file type an atom of these properties takes (ring types for 3- and
     4-membered rings), or None."""
     g, z, h, c, ring, _ = p
-    for cl in gen.CLASSES:
+    for cl in gen.ALL_CLASSES:
         if (cl.group, cl.z, cl.hyb, cl.conj) == (g, z, h, c) and cl.ring == (ring if ring in (3, 4) else 0):
             return cl.name
     for cl in gen.CLASSES:
@@ -273,7 +276,7 @@ def main(argv):
     for key, v in sorted(bonds.items()):
         r0 = statistics.mean(x for x, _ in v)
         if old and ("bond",) + key in old:
-            r0 = old[("bond",) + key][0] - shift_b.get(key, 0.0)
+            r0 = old[("bond",) + key][0] - max(-MAX_BOND_SHIFT, min(MAX_BOND_SHIFT, shift_b.get(key, 0.0)))
         c1 = 0.5 * 143.9325 * statistics.mean(k for _, k in v) * KCAL / 1.0e4
         rows.append(("bond",) + key + (round(r0, 2), round(c1, 4), len(v)))
     for key, v in sorted(angles.items()):
