@@ -529,7 +529,6 @@ FITTED_TABLE = os.path.join(ROOT, "tools", "ff_fitted.tsv")
 
 
 def read_fitted(path):
-    _corrections() if not TORSION_CORRECTIONS else None
     """The records of tools/ff_fitted.tsv (written by tools/ff_fit.py) by key:
     ("bond", A, B, order) -> (r0 pm, c1); ("angle", A, centre, B) -> (theta0 deg, c1);
     ("dihed", A, B, C, D, order) -> (c1, c2, c3); ("oopl", centre, end) -> (c1,);
@@ -704,6 +703,9 @@ def check_unique(kind, keys):
         if key in seen:
             raise SystemExit("gen_ffparams: two %s records share the key %r" % (kind, key))
         seen.add(key)
+
+
+_corrections()
 
 
 # --- output ---------------------------------------------------------------------------------
