@@ -1,7 +1,16 @@
 #!/usr/bin/env python3
 """Writes data/zymff.par, the default force-field parameter file of the library.
 
-Source of the values: the Universal Force Field,
+Two sources. The records of the types a training set of drug-like molecules holds
+come from MMFF94 (T. A. Halgren, J. Comput. Chem. 1996, 17, 490-641): tools/ff_fit.py
+(hand-run, with RDKit's MMFF94 as the reference calculator) averages MMFF94's force
+constants, torsion barriers, out-of-plane constants and van der Waals radii and depths
+per type of this file and takes the reference lengths and angles from MMFF94's minima,
+and writes them to tools/ff_fitted.tsv, which this script reads (so that --check needs
+no RDKit). On top of them: the torsion corrections of TORSION_CORRECTIONS, which give
+back the amide, ester and acid preferences MMFF94 owes partly to its charges, and the
+angles of ANGLE_OVERRIDES. Every other record, and every type's fall-back, comes from
+the Universal Force Field,
     A. K. Rappe, C. J. Casewit, K. S. Colwell, W. A. Goddard III and W. M. Skiff,
     "UFF, a full periodic table force field for molecular mechanics and molecular
     dynamics simulations", J. Am. Chem. Soc. 1992, 114, 10024-10035.
@@ -103,8 +112,9 @@ class AtomClass:
     generator needs to know to pair it with others."""
 
     def __init__(self, name, group, z, hyb, conj, uff, role, flags="", double=None,
-                 theta0=None, partners=None, oopl=None):
+                 theta0=None, partners=None, oopl=None, ring=0):
         self.name = name
+        self.ring = ring                # smallest ring of a small-ring type, else 0
         self.group, self.z, self.hyb, self.conj = group, z, hyb, conj
         self.uff = uff                  # published type for its single bonds, angles, vdW
         self.double = double or uff     # published type for its double bonds
@@ -113,7 +123,7 @@ class AtomClass:
         self.theta0 = theta0 if theta0 is not None else UFF_TYPES[uff][1]
         self.partners = set(partners.split()) if partners else None
         self.oopl = oopl                # inversion K at a three-connected trigonal centre
-        self.disc = disc(group, z, hyb, conj)
+        self.disc = disc(group, z, hyb, conj, ring=ring)
 
     def has(self, flag):
         return flag in self.flags
@@ -184,7 +194,22 @@ CLASSES = [
     AtomClass("P_o", 15, 15, 9, 1, "P_3+5", "sp3", "unsat dbl"),      # phosphate, phosphonate
     AtomClass("P+_3", 14, 15, 5, 1, "P_3+q", "sp3"),                  # phosphonium
 ]
-BY_NAME = {c.name: c for c in CLASSES}
+# Atoms of three- and four-membered rings: their angles (and the bonds and dihedrals
+# about them) are those of strained rings, so they have types of their own, with the
+# smallest ring among their properties. They take only the MMFF94-derived records
+# (tools/ff_fitted.tsv); a term without one finds the ring-free type's record by best
+# match.
+def ring_class(parent, ring):
+    p = next(c for c in CLASSES if c.name == parent)
+    return AtomClass("%sr%d" % (parent, ring), p.group, p.z, p.hyb, p.conj, p.uff, p.role,
+                     " ".join(sorted(p.flags)), theta0=p.theta0, oopl=p.oopl, ring=ring)
+
+
+RING_CLASSES = [ring_class(parent, ring) for parent, ring in (
+    ("C_3", 3), ("C_3", 4), ("C_2", 3), ("C_2", 4), ("N_3", 3), ("N_3", 4), ("N_2", 4),
+    ("O_3", 3), ("O_3", 4))]
+ALL_CLASSES = CLASSES + RING_CLASSES
+BY_NAME = {c.name: c for c in ALL_CLASSES}
 WILD = "*"          # the wild type: every property 0, matches anything at a cost of 1
 
 # Standard experimental lengths (pm) that replace the rule's length; each line says
@@ -491,11 +516,171 @@ def oopl_records():
 
 def vdw_records():
     out = []
-    for c in CLASSES:
+    for c in ALL_CLASSES:
         r1, _, x1, d1 = UFF_TYPES[c.uff][:4]
         # radius x1/2, depth -D1, length contribution r1
         out.append((c.name, 50.0 * x1, [-d1 * KCAL, 0.0, 100.0 * r1]))
     return out
+
+
+# --- MMFF94-derived records ---------------------------------------------------------------
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FITTED_TABLE = os.path.join(ROOT, "tools", "ff_fitted.tsv")
+
+
+def read_fitted(path):
+    """The records of tools/ff_fitted.tsv (written by tools/ff_fit.py) by key:
+    ("bond", A, B, order) -> (r0 pm, c1); ("angle", A, centre, B) -> (theta0 deg, c1);
+    ("dihed", A, B, C, D, order) -> (c1, c2, c3); ("oopl", centre, end) -> (c1,);
+    ("vdw", type) -> (radius pm, depth J/mol).
+    Types in canonical order; the last column (the number of training instances) is
+    not kept. A missing table gives no records."""
+    out = {}
+    if not os.path.exists(path):
+        return out
+    with open(path) as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            w = line.rstrip("\n").split("\t")
+            kind = w[0]
+            if kind == "bond":
+                out[(kind, w[1], w[2], int(w[3]))] = (float(w[4]), float(w[5]))
+            elif kind == "angle":
+                out[(kind, w[1], w[2], w[3])] = (float(w[4]), float(w[5]))
+            elif kind == "dihed":
+                out[(kind, w[1], w[2], w[3], w[4], int(w[5]))] = tuple(float(x) for x in w[6:9])
+            elif kind == "oopl":
+                out[(kind, w[1], w[2])] = (float(w[3]),)
+            elif kind == "vdw":
+                out[(kind, w[1])] = (float(w[2]), float(w[3]))
+            else:
+                raise SystemExit("gen_ffparams: unknown record kind %r in %s" % (kind, path))
+    for key in out:
+        for name in key[1:]:
+            if isinstance(name, str) and name != WILD and name not in BY_NAME:
+                raise SystemExit("gen_ffparams: unknown type %r in %s" % (name, path))
+    return out
+
+
+# Reference angles set by hand over the fitted ones, where a sulfoxide's sulfur and a
+# sulfone's share one key (typing gives them the same properties) and this file's
+# terms open both C-S-C angles alike, so that MMFF94's 97 and 104 degrees cannot both
+# be met. Dialkyl: the angle that misses both by the same (about 4 degrees). Aryl
+# alkyl: a sulfone's two S=O bonds and its ring hold its C-S-C near 103 degrees
+# whatever this angle, so the key takes the sulfoxide's lower one.
+ANGLE_OVERRIDES = {
+    ("C_3", "S_o2", "C_3"): 98.5,
+    ("C_3", "S_o2", "C_ar"): 94.0,
+}
+
+
+def merge_fitted(bonds, angles, diheds, oopls, fitted):
+    """The rule-derived records with the MMFF94-derived ones in their place, and the
+    MMFF94-derived records that have no rule-derived counterpart added after them."""
+    fitted = dict(fitted)
+    for key, theta in ANGLE_OVERRIDES.items() if fitted else ():
+        fitted[("angle",) + key] = (theta, fitted[("angle",) + key][1])
+    def merge(records, keyof, make, kind):
+        index = {keyof(r): i for i, r in enumerate(records)}
+        out = list(records)
+        for key, values in sorted(fitted.items(), key=lambda kv: str(kv[0])):
+            if key[0] != kind:
+                continue
+            rec = make(key[1:], values)
+            if key[1:] in index:
+                out[index[key[1:]]] = rec
+            else:
+                out.append(rec)
+        return out
+
+    # bonds: the MMFF94 length with the larger of the two force constants, since this
+    # file has no stretch-bend coupling to hold a strained bond near its length
+    rule_k = {(r[0], r[1], r[2]): r[4][1] for r in bonds}
+    bonds = merge(bonds, lambda r: (r[0], r[1], r[2]),
+                  lambda k, v: (k[0], k[1], k[2], v[0], [0.0, max(v[1], rule_k.get(tuple(k), 0.0))]), "bond")
+    angles = merge(angles, lambda r: (r[0], r[1], r[2]),
+                   lambda k, v: (k[0], k[1], k[2], math.radians(v[0]), [0.0, v[1]]), "angle")
+    fitted = dict(fitted)
+    for key in TORSION_CORRECTIONS if fitted else ():
+        if ("dihed",) + key not in fitted:
+            base = fitted.get(("dihed", WILD, key[1], key[2], WILD, key[4]))
+            if base is None:
+                raise SystemExit("gen_ffparams: no fitted torsion about %s-%s to correct" % key[1:3])
+            fitted[("dihed",) + key] = base
+    diheds = merge(diheds, lambda r: (r[0], r[1], r[2], r[3], r[4]),
+                   lambda k, v: (k[0], k[1], k[2], k[3], k[4], 0.0, torsion_coeffs(k, v)), "dihed")
+    # out-of-plane: the record of the centre with wild outer types, or the pair of
+    # records that key the centre with one outer type in either of the two first
+    # outer places (the engine's order of the outer atoms)
+    for k, v in sorted(fitted.items(), key=lambda kv: str(kv[0])):
+        if k[0] != "oopl":
+            continue
+        centre, end = k[1], k[2]
+        keys = [(centre, WILD, WILD, WILD)] if end == WILD else [(centre, end, WILD, WILD), (centre, WILD, end, WILD)]
+        oopls = [r for r in oopls if tuple(r[:4]) not in keys]
+        oopls.extend(key + (0.0, [0.0, v[0]]) for key in keys)
+    return bonds, angles, diheds, oopls
+
+
+def merge_fitted_vdw(vdws, fitted):
+    """Van der Waals records with the MMFF94-derived well depth where the table has
+    one. The radius stays the rule's: this file's 12-6 form is much harder than
+    MMFF94's buffered 14-7 one inside the minimum, and with MMFF94's larger radii the
+    1-4 pairs across aromatic rings would stretch the rings by several picometres.
+    The valence-radius contribution stays the rule's too."""
+    out = []
+    for name, radius, (depth, c1, contrib) in vdws:
+        v = fitted.get(("vdw", name))
+        out.append((name, radius, (v[1] if v else depth, c1, contrib)))
+    return out
+
+
+def torsion_coeffs(key, values):
+    """Periods 1 to 3 of an MMFF94-derived torsion, with the fitted corrections of
+    TORSION_CORRECTIONS added."""
+    c = list(values)
+    for i, extra in enumerate(TORSION_CORRECTIONS.get(key, (0.0, 0.0, 0.0))):
+        c[i] += extra
+    # a period below 0.1 kcal/mol per bond is noise of the averaging; the engine skips
+    # zero coefficients, so dropping it saves a cosine in the hot loop
+    return [0.0 if abs(x) < 418.4 else x for x in c]
+
+
+# Corrections (J/mol per bond, periods 1 to 3) fitted on top of the MMFF94 torsions so
+# that the minimised relative conformer energies of the training set follow MMFF94's,
+# which owe part of their preferences to electrostatic terms this file does not have
+# (tools/ff_prefs.py prints both). Period 1 with a positive coefficient favours the
+# two end atoms anti, negative syn. Keys in canonical order (dihedral_key); a key
+# without a fitted record of its own starts from its bond's record with wild ends.
+AMIDE_TRANS = 4000.0        # secondary amides and ureas: the N-H anti to the C=O oxygen
+ESTER_Z = 15000.0           # esters: the O-C syn to the C=O oxygen
+ACID_SYN = 18000.0          # acids: the O-H syn to the C=O oxygen
+TORSION_CORRECTIONS = {}
+
+
+def _correct(names, order, coeffs):
+    key = tuple(names) + (order,)
+    if dihedral_key(names) != tuple(type_disc(n) for n in names):
+        key = tuple(reversed(names)) + (order,)
+    TORSION_CORRECTIONS[key] = tuple(a + b for a, b in zip(TORSION_CORRECTIONS.get(key, (0.0, 0.0, 0.0)), coeffs))
+
+
+def _corrections():
+    # the amide N-H anti to the carbonyl oxygen, syn to the other substituent of C
+    _correct(("O_2", "C_2", "N_2", "H"), 1, (AMIDE_TRANS, 0.0, 0.0))
+    for other in ("C_3", "C_ar", "C_2", "H", "N_2"):
+        _correct((other, "C_2", "N_2", "H"), 1, (-AMIDE_TRANS, 0.0, 0.0))
+    # the ester or acid O-X syn to the carbonyl oxygen, anti to the other substituent
+    for end, v in (("C_3", ESTER_Z), ("C_ar", ESTER_Z), ("C_2", ESTER_Z), ("H", ACID_SYN)):
+        _correct(("O_2", "C_2", "O_2", end), 1, (-v, 0.0, 0.0))
+        for other in ("C_3", "C_ar", "C_2", "H"):
+            _correct((other, "C_2", "O_2", end), 1, (v, 0.0, 0.0))
+    # butane: gauche above anti as in MMFF94; ethane's barrier
+    _correct(("C_3", "C_3", "C_3", "C_3"), 1, (9000.0, 0.0, 0.0))
+    _correct(("H", "C_3", "C_3", "H"), 1, (0.0, 0.0, -1200.0))
+    # biaryls: the conjugation that twists biphenyl less than its steric minimum
+    _correct((WILD, "C_ar", "C_ar", WILD), 1, (0.0, 2000.0, 0.0))
 
 
 # --- keys: every record must have its own key -------------------------------------------
@@ -520,6 +705,9 @@ def check_unique(kind, keys):
         seen.add(key)
 
 
+_corrections()
+
+
 # --- output ---------------------------------------------------------------------------------
 def fmt(x, places):
     text = "%.*f" % (places, x)
@@ -530,14 +718,17 @@ def coeff_text(coeffs, places):
     return "%d %s" % (len(coeffs), " ".join(fmt(c, places) for c in coeffs))
 
 
-def render():
+def render(fitted=True):
+    """The text of the parameter file; without the MMFF94-derived records when fitted
+    is false (the rule-derived file the fit starts from)."""
     index = {WILD: 0}
-    for i, c in enumerate(CLASSES, start=1):
+    for i, c in enumerate(ALL_CLASSES, start=1):
         index[c.name] = i
 
-    bonds, angles = bond_records(), angle_records()
-    diheds, oopls = dihedral_records(), oopl_records()
-    linbends, vdws = linear_bend_records(), vdw_records()
+    bonds, angles, diheds, oopls = merge_fitted(bond_records(), angle_records(), dihedral_records(),
+                                                oopl_records(), read_fitted(FITTED_TABLE) if fitted else {})
+    linbends = linear_bend_records()
+    vdws = merge_fitted_vdw(vdw_records(), read_fitted(FITTED_TABLE) if fitted else {})
     check_unique("bond", ((o,) + tuple(sorted((type_disc(a), type_disc(b)))) for a, b, o, _, _ in bonds))
     check_unique("angle", ((type_disc(b),) + tuple(sorted((type_disc(a), type_disc(c))))
                            for a, b, c, _, _ in angles))
@@ -549,16 +740,26 @@ def render():
     lines = []
     put = lines.append
     put("! Default force-field parameters of the library: data/zymff.par")
-    put("! Generated by tools/gen_ffparams.py from the published values and rules of the")
-    put("! Universal Force Field; edit the generator, not this file.")
+    put("! Generated by tools/gen_ffparams.py; edit the generator or tools/ff_fitted.tsv, not this file.")
+    put("! Record families and where they come from:")
+    put("!   bonds, angles, dihedrals, out-of-plane and van der Waals records of the types the training set")
+    put("!   holds (organic C, H, N, O, F, Si, P, S, Cl, Br, I, three- and four-membered rings): MMFF94,")
+    put("!   averaged per type over tools/ff_fitted.tsv's training set (tools/ff_fit.py), reference lengths")
+    put("!   and angles refined to MMFF94's minima; bond force constants the larger of MMFF94's and the")
+    put("!   Universal Force Field rule's; torsion corrections for amides, ureas, esters, acids, alkanes and")
+    put("!   biaryls and two C-S-C angles set in the generator; every other record (other types and")
+    put("!   elements such as B, linear bends, the fall-back of every family): the Universal Force Field's")
+    put("!   rules, with standard experimental lengths for some common bonds.")
     put("! Units: J/mol, pm, radians. Bond and angle energies c1 x delta^2 (no factor 1/2);")
     put("! dihedral coefficients are totals per central bond, c[n-1] for period n;")
     put("! out-of-plane c1 is shared by the three arrangements of the centre.")
-    put("NAME Universal Force Field (Rappe et al. 1992), converted")
+    put("NAME MMFF94-derived (Halgren 1996) with Universal Force Field (Rappe et al. 1992) fall-back, converted")
+    put("REF_CODE T. A. Halgren, J. Comput. Chem. 1996, 17, 490-519, 520-552, 553-586, 587-615, 616-641:"
+        " bonds, angles, torsions, out-of-plane and van der Waals of the MMFF94-derived records")
     put("REF_CODE A. K. Rappe, C. J. Casewit, K. S. Colwell, W. A. Goddard III, W. M. Skiff,"
-        " J. Am. Chem. Soc. 1992, 114, 10024-10035")
+        " J. Am. Chem. Soc. 1992, 114, 10024-10035: every other record")
     put("REF_CODE Bond lengths to H from N, O, S, C(sp3)-O, sulfonyl, phosphoryl and nitro"
-        " bonds: standard experimental values")
+        " bonds of the rule-derived records: standard experimental values")
     put("UNIT 0 0")
     put("UNIT 1 2")
     put("UNIT 2 1")
@@ -568,8 +769,8 @@ def render():
         " collapsed-H smallest-ring next-smallest-ring")
     put("ATOMTYPES")
     put("%d %s 0 0 0 0 0 0 0" % (index[WILD], WILD))
-    for c in CLASSES:
-        put("%d %s %d %d %d %d 0 0 0" % (index[c.name], c.name, c.group, c.z, c.hyb, c.conj))
+    for c in ALL_CLASSES:
+        put("%d %s %d %d %d %d 0 %d 0" % (index[c.name], c.name, c.group, c.z, c.hyb, c.conj, c.ring))
     put("END")
     put("! t1 t2 order r0(pm) n c0 c1(J/mol/pm^2)")
     put("BONDS")

@@ -210,7 +210,8 @@ TEST_F(DefaultParameterFile, IsFoundUnderTheDefaultSetting)
     const ku_str name = ku_varGetStr(ku_varGet("forceField.filename"));
     EXPECT_STREQ(name.c_str(), "zymff.par");
     EXPECT_FALSE(pa_findParameterFile(name.c_str()).empty());
-    EXPECT_STREQ(pa_getForceFieldName().c_str(), "Universal Force Field (Rappe et al. 1992), converted");
+    EXPECT_STREQ(pa_getForceFieldName().c_str(),
+                 "MMFF94-derived (Halgren 1996) with Universal Force Field (Rappe et al. 1992) fall-back, converted");
 }
 
 // The shipped file has every section, the hydrogen-bond one empty, so reading it sends
@@ -356,10 +357,18 @@ int z(const pa_Atom* t) { return t->props[pa_atomicNumberIdx_g]; }
 bool sp3(const pa_Atom* t) { return t->props[pa_hybridizationIdx_g] == dm_HybridTetrahedral + 1; }
 bool neutral(const pa_Atom* t) { return t->props[pa_effectiveGroupIdx_g] == dm_gAtomFullPeriodicGroup(z(t)); }
 bool linearC(const pa_Atom* t) { return z(t) == 6 && t->props[pa_hybridizationIdx_g] == dm_HybridLinear + 1; }
+bool inThreeRing(const pa_Atom* t) { return t->props[pa_smallestRingIdx_g] == 3; }
 
 const LengthClass lengthClasses[] = {
     {"C-C (sp3)", 153.0, 154.0, [](const pa_Atom* a, const pa_Atom* b, int code) {
-         return code == 100 && z(a) == 6 && z(b) == 6 && sp3(a) && sp3(b);
+         return code == 100 && z(a) == 6 && z(b) == 6 && sp3(a) && sp3(b) && !inThreeRing(a) && !inThreeRing(b);
+     }},
+    // in the ring: epoxide 147, cyclopropane 151; from the ring out: 150 to 151
+    {"C-C (three-membered ring)", 147.0, 151.0, [](const pa_Atom* a, const pa_Atom* b, int code) {
+         return code == 100 && z(a) == 6 && z(b) == 6 && sp3(a) && sp3(b) && inThreeRing(a) && inThreeRing(b);
+     }},
+    {"C-C (to a three-membered ring)", 150.0, 151.0, [](const pa_Atom* a, const pa_Atom* b, int code) {
+         return code == 100 && z(a) == 6 && z(b) == 6 && sp3(a) && sp3(b) && inThreeRing(a) && !inThreeRing(b);
      }},
     {"C-H", 109.0, 109.0, [](const pa_Atom* a, const pa_Atom* b, int) {
          return z(a) == 6 && z(b) == 1 && !linearC(a);  // the alkyne C-H is 106
