@@ -90,7 +90,7 @@ const ku_varDefault ku_varDefaults[] = {
     {"forceField.ignorePhase", B, "false"},    // ours
 
     // --- force-field engine: poling (snapshot at each pole build)
-    {"confAnalysis.best.pole.weight", R, "30.0", 0, 1e6},                     // ours (kJ/mol)
+    {"confAnalysis.best.pole.weight", R, "10.0", 0, 1e6},                     // ours (kJ/mol)
     {"confAnalysis.best.pole.pain.barrier", R, "100.0", 0, 1e5},              // ours (data-model length)
     {"confAnalysis.best.pole.power", I, "2", 0, 10},                          // ours
     {"confAnalysis.best.max.successive.failures", I, "30", 0, 1000},          // ours

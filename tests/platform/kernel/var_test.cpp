@@ -301,7 +301,7 @@ TEST_F(KernelVar, SettingsFileValuesOutsideTheRangeLeaveTheDefault)
     EXPECT_EQ(ku_varReadFile(path.c_str()), 1);
     EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.max.successive.failures")), 30);
     EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.lookback.for.pole.proximity")), 5);
-    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("confAnalysis.best.pole.weight")), 30.0);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ku_varGet("confAnalysis.best.pole.weight")), 10.0);
     EXPECT_EQ(ku_varGetInt(ku_varGet("confAnalysis.best.torsion.factor")), 1000);
     EXPECT_EQ(messages.count("KUSettingsFileOutOfRange"), 3);
     EXPECT_EQ(messages.values("KUSettingsFileOutOfRange", 0),
