@@ -143,6 +143,25 @@ short ge_tCisTransOK(ge_Disgeom* dg)
     return 1;
 }
 
+short ge_tPeptideFormsOK(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg);
+    for (ge_PeptideConstraint* pc = ge_fDisgeomPeptideConstraint(dg); pc; pc = ge_nPeptideConstraint(pc)) {
+        if (pc->drawnCis < 0 || pc->end1 < 0 || pc->end2 < 0) continue;
+        // Each pair across the bond votes with the cosine of its dihedral, turned so
+        // that its drawn side (anti for the far end of its range, syn for the near
+        // one) counts positive: the bond keeps its form while the sum stays positive.
+        double votes = 0.0;
+        for (ge_PeptideDistConstraint* pd = ge_fPeptideConstraintPeptideDistConstraint(pc); pd;
+             pd = ge_nPeptideDistConstraint(pd)) {
+            const double c = std::cos(ge_computeDihedral(dg, pd->node1, pc->end1, pc->end2, pd->node2));
+            votes += ge_gPeptideDistConstraintCis(pd) == pc->drawnCis ? -c : c;
+        }
+        if (!(votes > 0.0)) return 0;
+    }
+    return 1;
+}
+
 double ge_computeMaxDistError(ge_Disgeom* dg)
 {
     GE_ASSERT(dg && dg->DGParam);

@@ -390,7 +390,10 @@ void ge_embedDBGeom(ge_Disgeom* dg, int seed, db_Geom* geom, int geomNo, int& ma
         ge_writeDisgeomToDBGeom(dg, geom);
         // The acceptance test looks at every distance, also those the optimisation had
         // set aside as comfortably inside their bounds.
-        if (ge_tNDStructureOK(dg, chiralOK, cisTransOK, distOK, ok2D, nullptr, 1) || t >= maxTrys) break;
+        // A try whose amide or ester bond left the form drawn for it is tried again;
+        // the caller's acceptance tests the last one again after minimisation.
+        const short ok = ge_tNDStructureOK(dg, chiralOK, cisTransOK, distOK, ok2D, nullptr, 1);
+        if ((ok && ge_tPeptideFormsOK(dg)) || t >= maxTrys) break;
     }
     maxTrys = std::min(t, maxTrys);
     if (pole) ge_setConfDistancesFromGeom(dg, pole, geom);

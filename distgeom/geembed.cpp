@@ -104,6 +104,7 @@ void ge_fixPeptideBounds(ge_Disgeom* dg, const ku_VecT<int>& perm, ku_MatrixT<do
     ++peptideSeedCounter;
     for (ge_PeptideConstraint* pc = ge_fDisgeomPeptideConstraint(dg); pc; pc = ge_nPeptideConstraint(pc)) {
         const int cis = ge_choosePeptideCis(static_cast<int>(ge_gPeptideConstraintKind(pc)));
+        pc->drawnCis = static_cast<short>(cis);
         for (ge_PeptideDistConstraint* pd = ge_fPeptideConstraintPeptideDistConstraint(pc); pd;
              pd = ge_nPeptideDistConstraint(pd)) {
             const int a = ge_gPeptideDistConstraintNode1(pd), b = ge_gPeptideDistConstraintNode2(pd);

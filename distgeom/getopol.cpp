@@ -46,6 +46,43 @@ int smallRingThrough(db_Atom* a, db_Atom* centre, db_Atom* b)
     return best;
 }
 
+// The oxygen of a carbonyl carbon: its one double bond leads to a terminal oxygen;
+// null for any other atom.
+db_Atom* carbonylOxygen(db_Atom* c)
+{
+    if (c->elem()->atomicNumber() != 6) return nullptr;
+    db_Atom* o = nullptr;
+    int doubles = 0;
+    for (db_Bond* x = c->firstBond(); x; x = c->nextBond(x)) {
+        if (!dm_tFormalDoubleBond(x)) continue;
+        ++doubles;
+        db_Atom* far = db_oOtherAtomBond(x, c);
+        if (far->elem()->atomicNumber() == 8 && du_sAtomBond(far) == 1) o = far;
+    }
+    return doubles == 1 ? o : nullptr;
+}
+
+// A single bond from a carbonyl carbon to an oxygen whose one other neighbour is no
+// carbonyl carbon: the C(=O)-O bond of an ester, carbonate, carbamate's alkoxy side or
+// carboxylic acid (an anhydride's bonds twist out of the plane and are left free).
+// Answers the carbonyl oxygen, the carbon and the single-bonded oxygen.
+bool isAcylOxygenBond(db_Bond* bond, db_Atom*& carbonylO, db_Atom*& carbon, db_Atom*& oxygen)
+{
+    if (!dm_tFormalSingleBond(bond)) return false;
+    db_Atom* a = db_vNodeAtom(bond->node1());
+    db_Atom* b = db_vNodeAtom(bond->node2());
+    if (!a || !b) return false;
+    if (a->elem()->atomicNumber() == 8) std::swap(a, b);
+    db_Atom* o = carbonylOxygen(a);
+    if (!o || b->elem()->atomicNumber() != 8 || du_sAtomBond(b) != 2) return false;
+    for (db_Bond* x = b->firstBond(); x; x = b->nextBond(x))
+        if (x != bond && carbonylOxygen(db_oOtherAtomBond(x, b))) return false;
+    carbonylO = o;
+    carbon = a;
+    oxygen = b;
+    return true;
+}
+
 void checkCompatible(ge_Disgeom* dg, int i, int j)
 {
     const double lo = ge_lowerBound(dg, i, j), up = ge_upperBound(dg, i, j);
@@ -574,14 +611,17 @@ void ge_setBondTorsionBounds(ge_Disgeom* dg, db_Edge* edge, const std::vector<db
     db_Atom *O = nullptr, *C = nullptr, *N = nullptr, *X = nullptr;
     dm_PeptideBondType kind = dm_PeptideNone;
     ge_PeptideConstraint* pc = nullptr;
-    if (n1 <= 2 && n2 <= 2 && dm_tPeptideBond(bond, O, C, N, X, kind)) {
-        db_Bond* cn = du_f2Atom1Atom2Bond(C, N);
-        if (cn && !db_tBondInRing(cn)) {
-            pc = ge_cPeptideConstraint();
-            if (!pc) fail("ge: out of memory for gePeptideConstraint!");
-            pc->kind = kind;
-            ge_aDisgeomPeptideConstraint(dg, pc);
-        }
+    // An amide bond takes the form drawn with its kind's cis ratio; an ester or acid
+    // C(=O)-O bond (kind none, no substituent X) always the Z form, its carbonyl
+    // oxygen syn to the group on the other oxygen.
+    const bool amide = dm_tPeptideBond(bond, O, C, N, X, kind) != 0;
+    if (n1 <= 2 && n2 <= 2 && !db_tBondInRing(bond) && (amide || isAcylOxygenBond(bond, O, C, N))) {
+        pc = ge_cPeptideConstraint();
+        if (!pc) fail("ge: out of memory for gePeptideConstraint!");
+        pc->kind = kind;
+        pc->end1 = ge_nodeIndex(dg, a1);
+        pc->end2 = ge_nodeIndex(dg, a2);
+        ge_aDisgeomPeptideConstraint(dg, pc);
     }
     for (int s = 0; s < n1; ++s) {
         db_Atom* p = db_vNodeAtom(nbrs1[s]);

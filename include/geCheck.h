@@ -2,7 +2,8 @@
 // are an acceptable conformation. Every distance within its bounds up to a tolerance
 // (0.4 internal units for fixed and tight distances, capped by maxDistError;
 // maxDistError for the others), every chiral centre with the handedness of its volume
-// bounds, every cis/trans double bond in its required form, and no significant
+// bounds, every cis/trans double bond in its required form, every amide and ester
+// bond in the form drawn for it (a separate test), and no significant
 // coordinate left beyond the target dimension. Also the largest distance violation,
 // the largest extra-dimension coordinate and the signed dihedral of four nodes.
 //
@@ -30,6 +31,9 @@ short ge_t2DDistancesOK(ge_Disgeom* dg, short allDistances = 0);
 short ge_tChiralVolsOK(ge_Disgeom* dg, db_Geom* geom);
 short ge_tChiralVolSignOK(ge_Disgeom* dg, ge_DGVol* vol);
 short ge_tCisTransOK(ge_Disgeom* dg);
+// Every amide and ester bond of the problem in the form drawn for its latest trial
+// embedding (a bond not drawn yet passes), read from the coordinates in Coord.
+short ge_tPeptideFormsOK(ge_Disgeom* dg);
 // Signed dihedral a-b-c-d in radians over the first three coordinates.
 double ge_computeDihedral(ge_Disgeom* dg, int a, int b, int c, int d);
 

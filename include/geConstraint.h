@@ -1,8 +1,10 @@
 // Extra requirements of a distance-geometry problem, as a small class family with
-// checked views. In use: ge_PeptideConstraint, one per acyclic amide bond, owning a
-// list of ge_PeptideDistConstraint, one per 1-4 pair across the bond, whose cis flag
-// tells which end of its range the pair takes when the bond is made cis (the other
-// when trans). The angle, dihedral, rigid and chiral classes are declared with their
+// checked views. In use: ge_PeptideConstraint, one per acyclic amide bond and one per
+// acyclic ester or carboxylic acid C(=O)-O bond, owning a list of
+// ge_PeptideDistConstraint, one per 1-4 pair across the bond, whose cis flag tells
+// which end of its range the pair takes when the bond is made cis (the other when
+// trans; an ester bond, kind dm_PeptideNone, is always made trans in this sense: its
+// carbonyl oxygen syn to the alkoxy substituent, the Z form). The angle, dihedral, rigid and chiral classes are declared with their
 // layout and views; nothing creates them. ge_kConstraint checks the record's links
 // (kill_check, each class checking its own and then its parent's) and deletes it.
 #ifndef ZYM_GECONSTRAINT_H
@@ -65,6 +67,12 @@ public:
     ge_PeptideConstraint* next = nullptr;
     ge_List<ge_PeptideDistConstraint, &ge_PeptideDistConstraint::next> dists;
     dm_PeptideBondType kind = dm_PeptideNH;
+    // The nodes of the bond's two atoms: each distance constraint's node1 is a
+    // neighbour of end1, its node2 a neighbour of end2.
+    int end1 = -1;
+    int end2 = -1;
+    // The form drawn for the latest trial embedding: 1 cis, 0 trans, -1 none yet.
+    short drawnCis = -1;
 };
 
 class ge_AngleConstraint : public ge_Constraint {

@@ -306,6 +306,9 @@ void ep_acceptSubConfForBestAnalysis(db_Geom* geom, ep_Frag* model, ep_SubFrag* 
     // The drawn stereochemistry as the written coordinates show it: the problem's
     // bounds may let a strained centre go flat, a reader of the coordinates may not.
     if (!ep_tDBGeomDrawnStereoClear(s->GEDisgeom, geom)) return;
+    // The amide and ester forms the embedding drew: the minimiser, pushed by the
+    // pole, can turn a bond over its barrier into a form some 15-80 kJ/mol higher.
+    if (!ge_tPeptideFormsOK(s->GEDisgeom)) return;
     accepted = 1;
     if (energy < s->bestEnergy) {
         s->bestEnergy = energy;
