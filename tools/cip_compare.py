@@ -8,9 +8,9 @@ build:
     /usr/bin/python3 tools/cip_compare.py [--non-carbon] [--out DIR]
 
 The molecules: the stereo SMILES of tests/data/smiles200.smi, a set of sugars,
-polyols and textbook centres written here (every stereoisomer of each skeleton), and
+polyols and textbook centres written here (every stereoisomer of each skeleton),
 NCI molecules from rdkit-data whose open centres get one configuration drawn at
-random (fixed seed). tools/cip_labels.cpp, compiled against build/libzymmodel.so,
+random (fixed seed), and the stereo SMILES of any --extra files. tools/cip_labels.cpp, compiled against build/libzymmodel.so,
 makes one conformer of each with the library and records its labels from the
 coordinates; RDKit reads the same coordinates, perceives the centres from 3D and
 labels them with rdCIPLabeler. Every disagreement is listed.
@@ -99,11 +99,14 @@ def main():
     ap.add_argument("--out", default="/tmp/cip_compare")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder of the library")
     ap.add_argument("--random", type=int, default=300, help="NCI molecules with random configurations")
+    ap.add_argument("--extra", action="append", default=[], help="a file of more stereo SMILES, one a line")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     rng = random.Random(20261219)
     smiles = stereo_lines(os.path.join(ROOT, "tests", "data", "smiles200.smi")) + skeleton_isomers()
     smiles += random_isomers("/usr/share/RDKit/Data/NCI/first_5K.smi", a.random, rng)
+    for path in a.extra:
+        smiles += stereo_lines(path)
     sdf = library_labels(smiles, a.non_carbon, a.out, os.path.abspath(a.build))
 
     centres = agree = 0
