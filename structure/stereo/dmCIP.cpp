@@ -48,8 +48,8 @@ enum Rule { kRule1a, kRule1b, kRule2, kRule3, kRule4a, kRule4b, kRule5, kRuleCou
 
 // What one ranking may build and compare before it gives up as undetermined: a tie
 // between large symmetric ring systems would otherwise grow without bound.
-constexpr int kNodeBudget = 50000;
-constexpr long kStepBudget = 4000000;
+constexpr int kNodeBudget = 10000;
+constexpr long kStepBudget = 1000000;
 
 constexpr int kNone = -1;
 // The `from` of a node taken as the root of its own ligands (auxiliary descriptors).

@@ -298,6 +298,9 @@ TEST(CipRanking, TextbookCentresFromConformers)
         {"(2S,3s,4R)-trihydroxyglutaric acid", "OC(=O)[C@@H](O)[C@H](O)[C@@H](O)C(=O)O", "SsR"},
         // Equal ends: the middle carbon is no centre.
         {"(2S,4S)-trihydroxyglutaric acid", "OC(=O)[C@@H](O)[C@H](O)[C@H](O)C(=O)O", "SS"},
+        // Every CH of the cage has three equal branches: no centre, however far
+        // the digraph is explored.
+        {"dodecahedrane", "C12C3C4C5C1C6C7C2C8C3C9C4C%10C5C6C%11C7C8C9C%10%11", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(labelsOfConformer(c.smiles), c.labels) << c.name << " " << c.smiles;
 }
