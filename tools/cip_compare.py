@@ -10,10 +10,14 @@ build:
 The molecules: the stereo SMILES of tests/data/smiles200.smi, a set of sugars,
 polyols and textbook centres written here (every stereoisomer of each skeleton),
 NCI molecules from rdkit-data whose open centres get one configuration drawn at
-random (fixed seed), and the stereo SMILES of any --extra files. tools/cip_labels.cpp, compiled against build/libzymmodel.so,
+random (fixed seed), the EGFR ligands of rdkit-data with the configurations of
+their 3D structures, substituted fused and bridged ring systems (every
+stereoisomer), and the stereo SMILES of any --extra files. tools/cip_labels.cpp, compiled against build/libzymmodel.so,
 makes one conformer of each with the library and records its labels from the
 coordinates; RDKit reads the same coordinates, perceives the centres from 3D and
-labels them with rdCIPLabeler. Every disagreement is listed.
+labels them with rdCIPLabeler. Every disagreement is listed with its reason where
+the script can tell it: RDKit's labels of the drawn SMILES serve as a third
+opinion.
 """
 import argparse
 import os
@@ -49,6 +53,48 @@ def skeleton_isomers():
     for s in SKELETONS:
         for iso in EnumerateStereoisomers(Chem.MolFromSmiles(s), options=opts):
             out.append(Chem.MolToSmiles(iso))
+    return out
+
+
+# Fused and bridged ring systems; each carbon with a hydrogen in turn carries an
+# OH, CH3 or Cl, and every stereoisomer is taken.
+RING_SYSTEMS = [
+    "C1CC2CCC1C2", "C1CC2CC1C2", "C1CC2CCC1CC2", "C1CC2CC(C1)C2", "C1CC2CCCC1C2", "C1CC2CCC(C1)C2",
+    "C12CC1CC2", "C1CC2(C1)CC2", "C1CC2CCC12", "C1CCC2CC2C1", "C1CC2CC1CC2C", "C1C2CC3CC1CC(C2)C3",
+    "C1CC2CC3CCC1C3C2", "C1CC2CCC1C2C", "C1CC2CCCC(C1)C2",
+]
+
+
+def ring_isomers():
+    opts = StereoEnumerationOptions(onlyUnassigned=True, unique=True)
+    out = set()
+    for s in RING_SYSTEMS:
+        ring = Chem.MolFromSmiles(s)
+        for atom in ring.GetAtoms():
+            if atom.GetTotalNumHs() == 0:
+                continue
+            for z in (8, 6, 17):
+                rw = Chem.RWMol(ring)
+                k = rw.AddAtom(Chem.Atom(z))
+                rw.AddBond(atom.GetIdx(), k, Chem.BondType.SINGLE)
+                mol = rw.GetMol()
+                Chem.SanitizeMol(mol)
+                for iso in EnumerateStereoisomers(mol, options=opts):
+                    smi = Chem.MolToSmiles(iso)
+                    if "@" in smi:
+                        out.add(smi)
+    return sorted(out)
+
+
+def sd_isomers(path):
+    out = []
+    for mol in Chem.SDMolSupplier(path):
+        if mol is None:
+            continue
+        Chem.AssignStereochemistryFrom3D(mol)
+        smi = Chem.MolToSmiles(mol)
+        if "@" in smi:
+            out.append(smi)
     return out
 
 
@@ -98,15 +144,29 @@ def main():
     ap.add_argument("--non-carbon", action="store_true", help="label N, P, S centres too")
     ap.add_argument("--out", default="/tmp/cip_compare")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder of the library")
-    ap.add_argument("--random", type=int, default=300, help="NCI molecules with random configurations")
+    ap.add_argument("--random", type=int, default=2000, help="NCI molecules with random configurations")
+    ap.add_argument("--spellings", type=int, default=0,
+                    help="also write each molecule in this many random atom orders")
     ap.add_argument("--extra", action="append", default=[], help="a file of more stereo SMILES, one a line")
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
     rng = random.Random(20261219)
     smiles = stereo_lines(os.path.join(ROOT, "tests", "data", "smiles200.smi")) + skeleton_isomers()
     smiles += random_isomers("/usr/share/RDKit/Data/NCI/first_5K.smi", a.random, rng)
+    smiles += sd_isomers("/usr/share/RDKit/Contrib/PBF/testData/egfr.sdf") + ring_isomers()
     for path in a.extra:
         smiles += stereo_lines(path)
+    if a.spellings:
+        spelt = []
+        for smi in smiles:
+            mol = Chem.MolFromSmiles(smi)
+            if mol is None:
+                continue
+            for k in range(a.spellings):
+                order = list(range(mol.GetNumAtoms()))
+                rng.shuffle(order)
+                spelt.append(Chem.MolToSmiles(Chem.RenumberAtoms(mol, order), canonical=False))
+        smiles += spelt
     sdf = library_labels(smiles, a.non_carbon, a.out, os.path.abspath(a.build))
 
     centres = agree = 0
@@ -127,6 +187,14 @@ def main():
         Chem.AssignStereochemistryFrom3D(mol)
         rdCIPLabeler.AssignCIPLabels(mol)
         theirs = {at.GetIdx(): at.GetProp("_CIPCode") for at in mol.GetAtoms() if at.HasProp("_CIPCode")}
+        # RDKit's labels of the input SMILES, on the same atoms: the heavy atoms
+        # of the record come in the order of the SMILES.
+        drawn = {}
+        parsed = Chem.MolFromSmiles(mol.GetProp("_Name"))
+        heavy = [at.GetIdx() for at in mol.GetAtoms() if at.GetAtomicNum() > 1]
+        if parsed is not None and parsed.GetNumAtoms() == len(heavy):
+            rdCIPLabeler.AssignCIPLabels(parsed)
+            drawn = {heavy[at.GetIdx()]: at.GetProp("_CIPCode") for at in parsed.GetAtoms() if at.HasProp("_CIPCode")}
         for i in sorted(set(ours) | set(theirs)):
             at = mol.GetAtomWithIdx(i)
             if not a.non_carbon and at.GetAtomicNum() != 6:
@@ -134,11 +202,29 @@ def main():
             centres += 1
             if ours.get(i) == theirs.get(i):
                 agree += 1
+                continue
+            o, t = ours.get(i, "-"), theirs.get(i, "-")
+            if o == "-" and t in ("r", "s"):
+                why = "r/s centre not reached: the pseudo-asymmetric pass runs after two R/S centres only"
+            elif o == drawn.get(i, "-") and o != "-":
+                why = "the library's label is RDKit's own for the drawn SMILES: RDKit reads the 3D centre otherwise"
             else:
-                disagreements.append((mol.GetProp("_Name"), i, at.GetSymbol(), ours.get(i, "-"), theirs.get(i, "-")))
+                why = "unexplained"
+            disagreements.append((mol.GetProp("_Name"), i, at.GetSymbol(), o, t, why))
     print(f"{molecules} molecules, {centres} labelled centres, {agree} agree, {len(disagreements)} disagree")
-    for name, i, sym, o, t in disagreements:
-        print(f"  {name}  atom {i} ({sym}): library {o}, rdCIPLabeler {t}")
+    # An r/s centre between R/S neighbours that RDKit reads otherwise from the 3D
+    # structure takes the opposite label with them.
+    misread = {d[0] for d in disagreements if d[5].startswith("the library's label is RDKit's own")}
+    for k, d in enumerate(disagreements):
+        if d[5] == "unexplained" and d[0] in misread and d[3] in ("r", "s") and d[4] in ("r", "s"):
+            disagreements[k] = d[:5] + ("follows from the neighbouring R/S centres that RDKit reads otherwise",)
+    reasons = {}
+    for d in disagreements:
+        reasons[d[5]] = reasons.get(d[5], 0) + 1
+    for why, count in sorted(reasons.items(), key=lambda x: -x[1]):
+        print(f"  {count}: {why}")
+    for name, i, sym, o, t, why in disagreements:
+        print(f"  {name}  atom {i} ({sym}): library {o}, rdCIPLabeler {t} ({why})")
     return 0
 
 
