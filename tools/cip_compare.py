@@ -26,7 +26,7 @@ import subprocess
 import sys
 
 from rdkit import Chem, RDLogger
-from rdkit.Chem import rdCIPLabeler
+from rdkit.Chem import AllChem, rdCIPLabeler
 from rdkit.Chem.EnumerateStereoisomers import EnumerateStereoisomers, StereoEnumerationOptions
 
 RDLogger.DisableLog("rdApp.*")
@@ -126,11 +126,7 @@ def stereo_lines(path):
 
 
 def library_labels(smiles, non_carbon, workdir, build):
-    exe = os.path.join(workdir, "cip_labels")
-    subprocess.run(["g++", "-std=c++17", "-O1", "-I" + os.path.join(ROOT, "include"),
-                    "-I" + os.path.join(ROOT, "platform", "include"), os.path.join(ROOT, "tools", "cip_labels.cpp"),
-                    "-L" + build, "-lzymmodel", "-Wl,-rpath," + build,
-                    "-o", exe], check=True)
+    exe = compile_helper(workdir, build)
     args = [exe] + (["--non-carbon"] if non_carbon else [])
     done = subprocess.run(args, input="\n".join(smiles) + "\n", capture_output=True, text=True, check=True)
     path = os.path.join(workdir, "conformers.sdf")
@@ -139,12 +135,64 @@ def library_labels(smiles, non_carbon, workdir, build):
     return path
 
 
+def compile_helper(workdir, build):
+    exe = os.path.join(workdir, "cip_labels")
+    subprocess.run(["g++", "-std=c++17", "-O1", "-I" + os.path.join(ROOT, "include"),
+                    "-I" + os.path.join(ROOT, "platform", "include"), os.path.join(ROOT, "tools", "cip_labels.cpp"),
+                    "-L" + build, "-lzymmodel", "-Wl,-rpath," + build, "-o", exe], check=True)
+    return exe
+
+
+def compare_on_rdkit_coordinates(smiles, non_carbon, workdir, build):
+    """Both label one RDKit embedding of each molecule: the library's conformers
+    play no part. Answers (centres, agree, disagreements)."""
+    lines, mols = [], []
+    for smi in smiles:
+        mol = Chem.MolFromSmiles(smi)
+        if mol is None:
+            continue
+        mol = Chem.AddHs(mol)
+        if AllChem.EmbedMolecule(mol, randomSeed=20261219) != 0:
+            continue
+        text = Chem.MolToSmiles(mol, canonical=False)
+        order = [int(x) for x in mol.GetProp("_smilesAtomOutputOrder").strip("[],").split(",")]
+        pos = mol.GetConformer()
+        coords = " ".join("%.4f %.4f %.4f" % tuple(pos.GetAtomPosition(i)) for i in order)
+        lines.append(text + "\t" + coords)
+        Chem.AssignStereochemistryFrom3D(mol)
+        rdCIPLabeler.AssignCIPLabels(mol)
+        mols.append((smi, mol, order))
+    exe = compile_helper(workdir, build)
+    args = [exe, "--coordinates"] + (["--non-carbon"] if non_carbon else [])
+    done = subprocess.run(args, input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    records = done.stdout.split("$$$$\n")
+    centres = agree = 0
+    disagreements = []
+    for (smi, mol, order), record in zip(mols, records):
+        if "> <zym_cip>" not in record:
+            continue
+        labels = record.split("> <zym_cip>\n")[1].split("\n")[0].split()
+        ours = {order[int(x.split(":")[0])]: x.split(":")[1] for x in labels}
+        theirs = {at.GetIdx(): at.GetProp("_CIPCode") for at in mol.GetAtoms() if at.HasProp("_CIPCode")}
+        for i in sorted(set(ours) | set(theirs)):
+            if not non_carbon and mol.GetAtomWithIdx(i).GetAtomicNum() != 6:
+                continue
+            centres += 1
+            if ours.get(i) == theirs.get(i):
+                agree += 1
+            else:
+                disagreements.append((smi, i, ours.get(i, "-"), theirs.get(i, "-")))
+    return centres, agree, disagreements
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--non-carbon", action="store_true", help="label N, P, S centres too")
     ap.add_argument("--out", default="/tmp/cip_compare")
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder of the library")
     ap.add_argument("--random", type=int, default=2000, help="NCI molecules with random configurations")
+    ap.add_argument("--rdkit-coordinates", action="store_true",
+                    help="label RDKit's embedding of each molecule, not the library's conformer")
     ap.add_argument("--spellings", type=int, default=0,
                     help="also write each molecule in this many random atom orders")
     ap.add_argument("--extra", action="append", default=[], help="a file of more stereo SMILES, one a line")
@@ -167,6 +215,13 @@ def main():
                 rng.shuffle(order)
                 spelt.append(Chem.MolToSmiles(Chem.RenumberAtoms(mol, order), canonical=False))
         smiles += spelt
+    if a.rdkit_coordinates:
+        centres, agree, disagreements = compare_on_rdkit_coordinates(smiles, a.non_carbon, a.out,
+                                                                      os.path.abspath(a.build))
+        print(f"RDKit's coordinates: {centres} labelled centres, {agree} agree, {len(disagreements)} disagree")
+        for smi, i, o, t in disagreements:
+            print(f"  {smi}  atom {i}: library {o}, rdCIPLabeler {t}")
+        return 0
     sdf = library_labels(smiles, a.non_carbon, a.out, os.path.abspath(a.build))
 
     centres = agree = 0

@@ -4,8 +4,12 @@
 // whose data field "zym_cip" lists the R/S/r/s labels found from its coordinates by
 // dm_setGeomChirality, as "atom:label" with atoms counted from 0. A line the library
 // refuses is written as an empty record with the message in the data field "error".
+// With --coordinates, each line is a SMILES whose hydrogens are all written as
+// atoms, a tab, then x y z of every atom in angstrom: the labels are found from
+// those coordinates instead of a conformer of the library's own.
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "dmChirality.h"
@@ -60,26 +64,44 @@ void failed(const std::string& title, const std::string& why)
 int main(int argc, char** argv)
 {
     ku_msgSetSink(nullptr, nullptr);
-    if (argc > 1 && std::string(argv[1]) == "--non-carbon") ku_varSetBoolean(ku_varGet("chiralityOnNonCarbon"), true);
-    std::string smiles;
-    while (std::getline(std::cin, smiles)) {
-        if (smiles.empty()) continue;
+    bool given = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--non-carbon") ku_varSetBoolean(ku_varGet("chiralityOnNonCarbon"), true);
+        if (std::string(argv[i]) == "--coordinates") given = true;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) continue;
+        const std::string smiles = line.substr(0, line.find('\t'));
         try {
             ku_str text(smiles.c_str());
             short pos = 0;
-            db_Frag* f = dm_parseSmiles(text, &pos, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch), nullptr,
-                                        nullptr, nullptr, 1);
+            const unsigned char flags = given ? static_cast<unsigned char>(dm_StereoNoBitch)
+                                              : static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch);
+            db_Frag* f = dm_parseSmiles(text, &pos, flags, nullptr, nullptr, nullptr, 1);
             if (!f) {
                 failed(smiles, "not read");
                 continue;
             }
-            ep_ConfAnal* request = ep_buildConfAnal(0.0, 1);
-            int count = 1;
-            ep_confAnalysis(request, count, f, short(0));
-            ep_purgeConfAnal(request);
-            db_Geom* g = f->firstGeom();
+            db_Geom* g = nullptr;
+            if (given) {
+                g = du_caFragGeom(f, nullptr);
+                std::istringstream in(line.substr(smiles.size()));
+                for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a)) {
+                    double x = 0, y = 0, z = 0;
+                    in >> x >> y >> z;
+                    *db_f2ConfNodePoint(g, a) = ku_Point(x * 100.0, y * 100.0, z * 100.0);
+                }
+                if (!in) g = nullptr;
+            } else {
+                ep_ConfAnal* request = ep_buildConfAnal(0.0, 1);
+                int count = 1;
+                ep_confAnalysis(request, count, f, short(0));
+                ep_purgeConfAnal(request);
+                g = f->firstGeom();
+            }
             if (!g) {
-                failed(smiles, "no conformer");
+                failed(smiles, given ? "coordinates do not match the atoms" : "no conformer");
             } else {
                 dm_clearConfChirality(g);
                 dm_setGeomChirality(g);

@@ -124,7 +124,7 @@ bool takesAromaticDouble(db_Atom* a)
     int orders = 0;
     for (db_Bond* b = a->firstBond(); b; b = a->nextBond(b)) {
         aromatic |= b->code() == 150;
-        orders += b->code() == 150 ? 1 : isMultiple(b->code()) ? (b->code() >= 300 ? 3 : 2) : 1;
+        orders += bondOrder(b);
     }
     return aromatic && a->valence() - orders == 1;
 }
