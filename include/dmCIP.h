@@ -1,14 +1,26 @@
 // CIP neighbour ranking of one stereo centre in one conformation.
 //
-// di_setAtomChirality ranks the neighbours of a candidate centre by exploring the
-// graph outwards from it one sphere of atoms at a time and turns the positions of
-// the ranked neighbours into a sense of rotation. Every atom met contributes a
-// real weight to the branch (neighbour of the centre) it was reached through:
-// multiple bonds contribute duplicate weights, aromatic bonds a phantom weight
-// (the mean of the atom's aromatic neighbours). Branches are compared by their
-// totals over the earlier spheres, then by the sorted weights of the current one.
-// The ranking owns nothing beyond one call: it builds and releases its own
-// exploration tree, stacks and branch records.
+// di_setAtomChirality ranks the neighbours of a candidate centre by the CIP
+// sequence rules on the hierarchical digraph of the centre and turns the positions
+// of the ranked neighbours into a sense of rotation. The digraph has one node per
+// path from the centre; ring closures and the extra orders of multiple bonds give
+// duplicate atoms (the duplicated atomic number, phantom substituents), an aromatic
+// atom one duplicate with the mean atomic number of its Kekule partners, and a
+// double bond from P, S or a heavier atom of their groups to a terminal chalcogen
+// counts as single (P=O as P+-O-). Two neighbours are compared rule by rule, each
+// rule over the whole digraph before the next: 1a atomic number, 1b duplicates of
+// atoms nearer the centre first, 2 atomic mass, 3 seqcis before seqtrans, 4a
+// stereogenic before not, 4b like before unlike, 5 R before S, exploring sphere by
+// sphere and, within a sphere, branch by branch in the order of their ranks. The
+// descriptors that rules 3 to 5 need are found on the digraph itself from the
+// coordinates (auxiliary descriptors), not from recorded chirality. A centre that
+// only rule 5 decides is pseudo-asymmetric: it is ranked by the pass of subrule 5
+// (r/s) and left open by the others (R/S). The ranking owns nothing beyond one
+// call but a scratch digraph it reuses.
+//
+// The weights and sphere helpers below (di_processSubrule to di_initLinkArrays, on
+// linkData and linkArray) are the real-number weighting scheme the ranking once
+// used; they stay part of the interface, but the ranking no longer calls them.
 //
 // These are the internals of chirality from geometry (dmChirality.h), declared
 // here so that the library's stereo code and its tests reach them; callers use
@@ -50,16 +62,18 @@ struct linkArray {
 constexpr int di_MAX_BRANCHES = 6;
 
 // Ranks the neighbours of `centre` in conformation `conf` and answers +1 or -1
-// for a determined sense, 0 when they cannot be ranked (two identical branches, a
-// tie through eleven spheres, every atom visited, fewer than three or more than
-// six bonds, or a neighbour used for the sense lying on the centre's point).
-// +1: with the lowest-ranked neighbour pointing away (with three bonds, the lone
-// pair), the other three run clockwise from the highest rank down. When a sense
-// is determined, ranked[p - 1] receives the neighbour of priority p. The caller
-// clears both bits on the whole fragment first; they are left cleared. root is
-// scratch storage of the caller; its child arrays are released before return.
-// A null centre (or one of no fragment) and a null conformation are the
-// assertions "di_setAtomChirality : null centre!!\n" and "... : null conf!!\n".
+// for a determined sense, 0 when they cannot be ranked (two neighbours that no rule
+// separates, fewer than three or more than six bonds, a digraph too large to
+// finish, a neighbour used for the sense lying on the centre's point, or a centre
+// of the other pass: subrule 5 ranks only the pseudo-asymmetric centres, subrules
+// 1 and 2 only the others). +1: with the lowest-ranked neighbour pointing away
+// (with three bonds, the lone pair), the other three run clockwise from the
+// highest rank down. When a sense is determined, ranked[p - 1] receives the
+// neighbour of priority p. The two bits are not used and stay as the caller handed
+// them over (cleared); root is set to the centre without children. An unknown
+// subrule is the kernel error of di_processSubrule. A null centre (or one of no
+// fragment) and a null conformation are the assertions
+// "di_setAtomChirality : null centre!!\n" and "... : null conf!!\n".
 int di_setAtomChirality(db_Atom* centre, db_Conf* conf, db_UBit atomBit, db_UBit bondBit,
                         db_Atom* ranked[di_MAX_BRANCHES], linkData& root, int subrule);
 

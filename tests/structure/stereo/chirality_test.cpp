@@ -2,7 +2,6 @@
 // sweep for pseudo-asymmetric centres, and the stereo classification of fragments.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 
@@ -67,10 +66,8 @@ TEST(GeomChirality, PublishedConfigurations)
          },
          db_ChiralityR},
         // (S)-ibuprofen: COOH > aryl > CH3, so COOH -> CH3 -> aryl runs clockwise.
-        // The aryl carbon's aromatic bonds give it [6, 6, 6, 6] (two neighbours
-        // and two phantoms), the carboxyl [8, 8, 6] (two oxygens and its own
-        // duplicate): the running totals 8 > 6 agree with the textbook O, O, O
-        // against C, C, C.
+        // The carboxyl carbon carries (O, O, O) with the duplicated oxygen, the aryl
+        // carbon (C, C, C) with the duplicate of its Kekule partner.
         {"(S)-ibuprofen", "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
          [](db_Frag* f) { return find(f, [](const db_Atom* a) { return stt::neighbours(a, "C") == 3 && stt::neighbours(a, "H") == 1 && carbonWith(a, hasOxygen); }); },
          [](db_Atom* c, db_Atom*& a, db_Atom*& b, db_Atom*& d) {
@@ -80,7 +77,7 @@ TEST(GeomChirality, PublishedConfigurations)
          },
          db_ChiralityS},
         // (R)-glyceraldehyde: OH > CHO > CH2OH, clockwise. The aldehyde carbon
-        // weighs [8, 6, 1] (oxygen, its own duplicate, hydrogen) against [8, 1, 1].
+        // carries (O, O, H) with the duplicated oxygen against (O, H, H).
         {"(R)-glyceraldehyde", "OCC(O)C=O",
          [](db_Frag* f) { return find(f, [](const db_Atom* a) { return stt::isElem(a, "C") && stt::neighbours(a, "C") == 2; }); },
          [](db_Atom* c, db_Atom*& a, db_Atom*& b, db_Atom*& d) {
@@ -106,22 +103,20 @@ TEST(GeomChirality, PublishedConfigurations)
     }
 }
 
-TEST(GeomChirality, WeightsRankDihydroxymethylAboveFormyl)
+TEST(GeomChirality, FormylOutranksDihydroxymethyl)
 {
-    // 3,3-dihydroxy-2-methylpropanal. The sequence rules put CHO (O, O, H with
-    // the duplicated oxygen) above CH(OH)2 (O, O, H), decided one sphere further
-    // by the duplicate carbon on the aldehyde oxygen. The weights count the
-    // duplicate of a double bond at the atom being expanded, so the formyl carbon
-    // weighs [8, 6, 1] and the dihydroxymethyl carbon [8, 8, 1]: CH(OH)2 ranks
-    // higher, and the arrangement below, R by the weights, would be S by the
-    // textbook rules. The library answers what its weights give.
+    // 3,3-dihydroxy-2-methylpropanal. CHO (O, O, H with the duplicated oxygen)
+    // and CH(OH)2 (O, O, H) tie at the second sphere; at the third the aldehyde
+    // oxygen carries the duplicate of its carbon where each hydroxyl carries a
+    // hydrogen, so CHO ranks above CH(OH)2. With H away and CH(OH)2 -> CHO -> CH3
+    // clockwise, CHO -> CH(OH)2 -> CH3 runs anticlockwise: S.
     zt::FragPtr f = zt::smilesWithGeometry("CC(C=O)C(O)O");
     db_Atom* centre = find(f.get(), [](const db_Atom* a) { return stt::neighbours(a, "C") == 3; });
     ASSERT_NE(centre, nullptr);
     db_Atom* gem = carbonWith(centre, [](const db_Atom* x) { return stt::neighbours(x, "O") == 2; });
     db_Atom* formyl = carbonWith(centre, [](const db_Atom* x) { return stt::neighbours(x, "O") == 1; });
     zt::placeTetrahedron(f->ownGeom(), centre, neighbour(centre, "H"), gem, formyl, carbonWith(centre, isMethyl));
-    EXPECT_EQ(stt::freshCode(f.get(), centre), db_ChiralityR);
+    EXPECT_EQ(stt::freshCode(f.get(), centre), db_ChiralityS);
 }
 
 TEST(GeomChirality, Candidates)
@@ -160,27 +155,9 @@ TEST(GeomChirality, Candidates)
     EXPECT_EQ(twoH.atom(0)->stereoFlags(), 0);
 }
 
-// C0 carries H, F and two CH(Cl)Br carbons C3 and C4 that are mirror images of
-// each other through the plane of C0, H and F, so one is R and the other S, and
-// C0 itself is pseudo-asymmetric (r or s).
-zt::FragPtr pseudoAsymmetric()
-{
-    zt::FragPtr f = zt::makeFrag("C H F C C H Cl Br H Cl Br", "0-1 0-2 0-3 0-4 3-5 3-6 3-7 4-8 4-9 4-10");
-    db_Geom* g = du_caFragGeom(f.get(), nullptr);
-    zt::placeTetrahedron(g, f.atom(0), f.atom(1), f.atom(2), f.atom(3), f.atom(4));
-    const double kTetra = std::acos(-1.0 / 3.0), kPi = 3.14159265358979323846;
-    ku_Point c0 = *g->point(0), f2 = *g->point(2), c3 = *g->point(3);
-    for (int k = 0; k < 3; ++k) {
-        ku_Point p = zt::placeInternal(f2, c0, c3, 110.0, kTetra, kPi / 3 + k * 2 * kPi / 3);
-        *g->point(5 + k) = p;
-        *g->point(8 + k) = ku_Point(-p.x, p.y, p.z);
-    }
-    return f;
-}
-
 TEST(GeomChirality, SecondSweepGivesPseudoAsymmetricCodes)
 {
-    zt::FragPtr f = pseudoAsymmetric();
+    zt::FragPtr f = stt::pseudoAsymmetric();
     db_Geom* g = f->ownGeom();
     dm_setGeomChirality(g);
     int c3 = du_gAtomCIPChirality(f.atom(3), g), c4 = du_gAtomCIPChirality(f.atom(4), g);
@@ -192,7 +169,7 @@ TEST(GeomChirality, SecondSweepGivesPseudoAsymmetricCodes)
 
 TEST(GeomChirality, OneDeterminedCentreRunsNoSecondSweep)
 {
-    zt::FragPtr f = pseudoAsymmetric();
+    zt::FragPtr f = stt::pseudoAsymmetric();
     db_Geom* g = f->ownGeom();
     // C4 counts as determined already: it is skipped, and C3 is the only centre
     // determined by the call, so C0 stays open.

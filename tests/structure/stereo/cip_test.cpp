@@ -1,10 +1,15 @@
-// CIP neighbour ranking: weights, sphere comparisons, ties, the sense from the
-// ranked neighbours, and the bounds of the branch records.
+// CIP neighbour ranking: the weight helpers, ties, the sense from the ranked
+// neighbours, the sequence rules on textbook centres from conformers, and the
+// bounds of the ranking.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dmCIP.h"
+#include "epConfAnal.h"
+#include "settings.h"
+#include "smiles.h"
 #include "stereoTestSupport.h"
 #include "stops.h"
 #include "zym/db/db.h"
@@ -217,30 +222,103 @@ TEST(CipRanking, TieThroughElevenSpheresIsUndetermined)
     EXPECT_EQ(rank(f.get(), f.atom(0)).sense, 0);
 }
 
-TEST(CipRanking, StoredChiralityBreaksTiesUnderSubruleFive)
+TEST(CipRanking, MirrorImageNeighboursRankOnlyInThePseudoAsymmetricPass)
 {
-    // Centre C0 with H, F and two CH(Cl)Br neighbours C3, C4 that differ only in
-    // their recorded chirality.
-    zt::FragPtr f = zt::makeFrag("C H F C C H Cl Br H Cl Br", "0-1 0-2 0-3 0-4 3-5 3-6 3-7 4-8 4-9 4-10");
-    db_Geom* g = du_caFragGeom(f.get(), nullptr);
-    zt::walkGeometry(f.get(), g, f.atom(0));
-    zt::placeTetrahedron(g, f.atom(0), f.atom(1), f.atom(2), f.atom(3), f.atom(4));
+    // Centre C0 with H, F and two CH(Cl)Br neighbours C3, C4 that are mirror
+    // images: only their chirality, read from the coordinates, tells them apart
+    // (R before S), so the centre is pseudo-asymmetric. The ordinary pass leaves
+    // it open and the pseudo-asymmetric pass (subrule 5) ranks it, whatever
+    // chirality is recorded for the neighbours.
+    zt::FragPtr f = stt::pseudoAsymmetric();
+    db_Geom* g = f->ownGeom();
     EXPECT_EQ(rank(f.get(), f.atom(0), 1).sense, 0);
+    db_Atom* right = stt::freshCode(f.get(), f.atom(3)) == db_ChiralityR ? f.atom(3) : f.atom(4);
+    db_Atom* left = right == f.atom(3) ? f.atom(4) : f.atom(3);
+    ASSERT_EQ(du_gAtomCIPChirality(left, g), db_ChiralityS);
 
-    du_rAtomCIPChirality(f.atom(3), g, db_ChiralityR);
-    du_rAtomCIPChirality(f.atom(4), g, db_ChiralityS);
+    du_rAtomCIPChirality(right, g, db_ChiralityS);  // records that contradict the coordinates
+    du_rAtomCIPChirality(left, g, db_ChiralityR);
     Ranking r = rank(f.get(), f.atom(0), 5);
-    EXPECT_EQ(r.sense, 1);  // F -> R -> S clockwise with H away
+    EXPECT_EQ(r.sense, right == f.atom(3) ? 1 : -1);  // F, C3, C4 run clockwise with H away
     EXPECT_EQ(r.ranked[0], f.atom(1));
-    EXPECT_EQ(r.ranked[1], f.atom(4));
-    EXPECT_EQ(r.ranked[2], f.atom(3));
+    EXPECT_EQ(r.ranked[1], left);
+    EXPECT_EQ(r.ranked[2], right);
     EXPECT_EQ(r.ranked[3], f.atom(2));
+}
 
-    // A recorded S outranks no record at all.
-    du_kAtomCIPChirality(f.atom(3), g);
-    r = rank(f.get(), f.atom(0), 5);
-    EXPECT_EQ(r.ranked[1], f.atom(3));
-    EXPECT_EQ(r.ranked[2], f.atom(4));
+// The labels of a molecule's centres in atom order ("R", "S", "r", "s" each),
+// found from the coordinates of one conformer the conformational analysis makes
+// of its stereo SMILES.
+std::string labelsOfConformer(const char* smiles)
+{
+    zt::FragPtr f = zt::smiles(smiles, static_cast<unsigned char>(dm_AddHAll | dm_StereoNoBitch));
+    ep_ConfAnal* request = ep_buildConfAnal(0.0, 1);
+    int count = 1;
+    ep_confAnalysis(request, count, f.get(), short(0));
+    ep_purgeConfAnal(request);
+    db_Geom* g = f->firstGeom();
+    if (!g) return "no conformer";
+    dm_clearConfChirality(g);
+    dm_setGeomChirality(g);
+    std::string labels;
+    for (db_Atom* a = f->firstAtom(); a; a = f->nextAtom(a))
+        if (int code = du_gAtomCIPChirality(a, g)) labels += " RSrs"[code];
+    return labels;
+}
+
+TEST(CipRanking, TextbookCentresFromConformers)
+{
+    struct Case {
+        const char* name;
+        const char* smiles;
+        const char* labels;  // the centres in atom order
+    };
+    const Case cases[] = {
+        {"D-glyceraldehyde", "O=C[C@H](O)CO", "R"},
+        {"D-erythrose (2R,3R)", "O=C[C@H](O)[C@H](O)CO", "RR"},
+        {"D-threose (2S,3R)", "O=C[C@@H](O)[C@H](O)CO", "SR"},
+        {"D-glucose (2R,3S,4R,5R)", "O=C[C@H](O)[C@@H](O)[C@H](O)[C@H](O)CO", "RSRR"},
+        // C5, C1, C2, C3, C4 in atom order; the ring closes every branch.
+        {"beta-D-glucopyranose", "OC[C@H]1O[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O", "RRRSS"},
+        {"the aldopentose of (2S,3R,4S)", "O=C[C@@H](O)[C@H](O)[C@@H](O)CO", "SRS"},
+        {"L-alanine", "C[C@H](N)C(=O)O", "S"},
+        // Propyl above ethyl at the third sphere: CH2 (C, H, H) against CH3.
+        {"(S)-3-methylhexane", "CCC[C@@H](C)CC", "S"},
+        // Vinyl above isopropyl by the duplicate carbon on CH2=.
+        {"(R)-4-methylpent-1-en-3-ol", "O[C@@H](C=C)C(C)C", "R"},
+        // Cyclopropyl above pentan-3-yl at the fourth sphere, by the duplicate
+        // that closes the ring (C, H, H against H, H, H).
+        {"(S)-cyclopropyl(pentan-3-yl)methanol", "O[C@H](C1CC1)C(CC)CC", "S"},
+        // (Z)-propenyl above (E)-propenyl.
+        {"(S)-hepta-2,5-dien-4-ol", "C/C=C/[C@H](O)/C=C\\C", "S"},
+        // Two branches of one constitution, (2S,3S) and (2S,3R): like above unlike.
+        {"like before unlike", "O[C@@H]([C@H](C)[C@H](C)Cl)[C@H](C)[C@@H](C)Cl", "RSSSR"},
+        // The middle carbon between an S and an R centre: r and s.
+        {"(2S,3r,4R)-trihydroxyglutaric acid", "OC(=O)[C@@H](O)[C@@H](O)[C@@H](O)C(=O)O", "SrR"},
+        {"(2S,3s,4R)-trihydroxyglutaric acid", "OC(=O)[C@@H](O)[C@H](O)[C@@H](O)C(=O)O", "SsR"},
+        // Equal ends: the middle carbon is no centre.
+        {"(2S,4S)-trihydroxyglutaric acid", "OC(=O)[C@@H](O)[C@H](O)[C@H](O)C(=O)O", "SS"},
+        // Every CH of the cage has three equal branches: no centre, however far
+        // the digraph is explored.
+        {"dodecahedrane", "C12C3C4C5C1C6C7C2C8C3C9C4C%10C5C6C%11C7C8C9C%10%11", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(labelsOfConformer(c.smiles), c.labels) << c.name << " " << c.smiles;
+}
+
+TEST(CipRanking, ChargeSeparatedSpellingsShareOneLabel)
+{
+    // S=O and S+-O- (P=O and P+-O-) spell one molecule, and the terminal oxygen
+    // ranks as the single-bonded one either way: below the hydroxyl (H against a
+    // phantom), above the carbons.
+    zt::ScopedSetting nonCarbon("chiralityOnNonCarbon", true);
+    const char* const spellings[][2] = {
+        {"O=[S@](O)CO", "[O-][S@+](O)CO"},
+        {"O=[P@](O)(OC)CC", "[O-][P@+](O)(OC)CC"},
+    };
+    for (const auto& s : spellings) {
+        EXPECT_EQ(labelsOfConformer(s[0]), "R") << s[0];
+        EXPECT_EQ(labelsOfConformer(s[1]), "R") << s[1];
+    }
 }
 
 TEST(CipRanking, FreesItsTreeWithoutRecursionOnLongChains)
