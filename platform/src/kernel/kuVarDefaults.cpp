@@ -80,7 +80,7 @@ const ku_varDefault ku_varDefaults[] = {
 
     // --- distance geometry
     {"Verbose", B, "false"},                                           // ours
-    {"confAnalysis.best.cisPeptideRatio", R, "0.001", 0, 1},           // ours: plain secondary amides are rarely cis
+    {"confAnalysis.best.cisPeptideRatio", R, "0.0", 0, 1},             // ours: an acyclic secondary amide is trans
     {"confAnalysis.best.cisPeptideRatio.proline", R, "0.1", 0, 1},     // ours
     {"confAnalysis.best.cisPeptideRatio.nAlkylated", R, "0.1", 0, 1},  // ours
 

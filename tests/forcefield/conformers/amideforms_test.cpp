@@ -2,10 +2,8 @@
 // and acyclic esters and acids Z: the embedding draws the form, and the acceptance
 // rejects a conformer whose minimisation turned a bond over its barrier into the
 // other form. Ring bonds (a lactam, a lactone) and a tertiary amide have no
-// requirement and are only run. A urea is left to the embedding's own test: the
-// setting "confAnalysis.best.cisPeptideRatio" starts one amide in a thousand cis,
-// and the run of N,N'-dimethylurea draws such a start, which the analysis rightly
-// keeps as a conformer of its own.
+// requirement and are only run. With the default "confAnalysis.best.cisPeptideRatio"
+// of 0 no embedding starts an acyclic secondary amide cis.
 #include <gtest/gtest.h>
 
 #include "amideForms.h"
@@ -23,6 +21,7 @@ const Case cases[] = {
     {"CC(=O)NC", 1, 0},          // N-methylacetamide
     {"CC(=O)Nc1ccccc1", 1, 0},   // acetanilide
     {"COC(=O)NC", 1, 1},         // methyl N-methylcarbamate
+    {"CNC(=O)NC", 2, 0},         // N,N'-dimethylurea
     {"CC(=O)OC", 0, 1},          // methyl acetate
     {"CCOC(=O)c1ccccc1", 0, 1},  // ethyl benzoate
     {"CC(=O)O", 0, 1},           // acetic acid

@@ -225,7 +225,7 @@ TEST_F(KernelVar, RunTimeValuesOutsideTheRangeAreRefused)
     ku_var* ratio = ku_varGet("confAnalysis.best.cisPeptideRatio");
     for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, -1e-9}) EXPECT_FALSE(ku_varSetFloat(ratio, bad)) << bad;
     EXPECT_FALSE(ku_varSetInt(ratio, 2));
-    EXPECT_DOUBLE_EQ(ku_varGetFloat(ratio), 0.001);
+    EXPECT_DOUBLE_EQ(ku_varGetFloat(ratio), 0.0);
     ku_var* report = ku_varGet("forceField.paramReport");
     EXPECT_TRUE(ku_varSetBoolean(report, true));
     EXPECT_EQ(ku_varGetInt(report), 1);
