@@ -62,9 +62,12 @@ void ge_energyDiffCallback(void* dg, int nCoord, int evaluation, double* x, doub
 void ge_updateLiveDGDists(ge_Disgeom* dg);
 void ge_setDGDistWeights(ge_Disgeom* dg);
 
-// The live distance terms copied side by side, in list order, for a minimisation run
-// that evaluates them many times while the list stays as it is: the squared distances
-// measured go back to the records with store (before the list changes or the run ends).
+// The distance terms copied side by side for a minimisation run that evaluates them
+// many times: the live ones at the front, in list order, then the dead ones, in list
+// order. update moves terms between the two as ge_updateLiveDGDists does on the lists,
+// into the same orders, without touching the records; store relinks the problem's
+// two lists to the orders held and hands back the squared distances measured (before
+// anything reads the lists or the run ends).
 struct ge_LiveTerm {
     int node1, node2;
     double lower2, upper2, weight, distSq;
@@ -72,8 +75,14 @@ struct ge_LiveTerm {
 };
 struct ge_LiveTerms {
     std::vector<ge_LiveTerm> terms;
+    size_t live = 0;
     void load(const ge_Disgeom* dg);
-    void store() const;
+    void update(const ge_Disgeom* dg);
+    void store(ge_Disgeom* dg);
+
+private:
+    bool changed = false;
+    std::vector<ge_LiveTerm> toDead, toLive;
 };
 // ge_computeDisgeomEnergy with E(dis) over the copied terms, in the ratio or the
 // difference form.

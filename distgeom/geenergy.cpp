@@ -173,7 +173,8 @@ double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disg
     return E;
 }
 
-bool isDead(double s, const ge_DGDist* t) { return t->lower2 + deadMargin <= s && s <= t->upper2 - deadMargin; }
+// Well inside its bounds, a term is set aside until a periodic check finds it near them.
+bool isDead(double s, const ge_LiveTerm& t) { return t.lower2 + deadMargin <= s && s <= t.upper2 - deadMargin; }
 
 }  // namespace
 
@@ -232,17 +233,76 @@ double ge_computeDistErrorRatio(ge_Disgeom* dg)
 void ge_LiveTerms::load(const ge_Disgeom* dg)
 {
     terms.clear();
-    // Sized once for every pair: the list of a large problem holds most of its n^2 / 2
+    // Sized once for every term: the lists of a large problem hold most of its n^2 / 2
     // pairs, and growing by doubling would hold up to twice that at the peak of a run.
-    const size_t n = static_cast<size_t>(ge_sDisgeomDGNode(dg));
-    terms.reserve(n * (n > 0 ? n - 1 : 0) / 2);
-    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink)
+    terms.reserve(static_cast<size_t>(dg->LiveDGDist.count) + static_cast<size_t>(dg->DeadDGDist.count));
+    auto copy = [this](ge_DGDist* t) {
         terms.push_back(ge_LiveTerm{t->node1, t->node2, t->lower2, t->upper2, t->weight, t->distSq, t});
+    };
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink) copy(t);
+    live = terms.size();
+    for (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg); t; t = t->deadLink) copy(t);
+    changed = false;
 }
 
-void ge_LiveTerms::store() const
+void ge_LiveTerms::update(const ge_Disgeom* dg)
 {
-    for (const ge_LiveTerm& t : terms) t.record->distSq = t.distSq;
+    GE_ASSERT(dg && dg->DGParam);
+    const int n = ge_sDisgeomDGNode(dg);
+    const ge_DistSqFunc sq = ge_selectDistSqFuncXXX(ge_gDGParamCurDim(dg->DGParam));
+    const double* x = dg->Coord.elements;
+    auto dead = [&](const ge_LiveTerm& t) { return isDead(sq(x + t.node1, x + t.node2, n, boundFloor), t); };
+    const size_t total = terms.size();
+    ge_LiveTerm* a = terms.data();
+    // The lists push each moved term on the head of the other list in the order they
+    // are walked, so each list becomes the terms it gained, last first, before the terms
+    // it kept, in their order. The live terms that stay close up at the front and the
+    // dead ones that stay at the back; the dead are walked from the back, which gathers
+    // the terms they lose last first.
+    toDead.clear();
+    toLive.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k < live; ++k) {
+        if (dead(a[k]))
+            toDead.push_back(a[k]);
+        else
+            a[kept++] = a[k];
+    }
+    size_t back = total;
+    for (size_t k = total; k-- > live;) {
+        if (dead(a[k]))
+            a[--back] = a[k];
+        else
+            toLive.push_back(a[k]);
+    }
+    if (toDead.empty() && toLive.empty()) return;
+    changed = true;
+    std::copy_backward(a, a + kept, a + toLive.size() + kept);
+    std::copy(toLive.begin(), toLive.end(), a);
+    live = toLive.size() + kept;
+    GE_ASSERT(live + toDead.size() == back);
+    std::copy(toDead.rbegin(), toDead.rend(), a + live);
+}
+
+void ge_LiveTerms::store(ge_Disgeom* dg)
+{
+    for (size_t k = 0; k < live; ++k) terms[k].record->distSq = terms[k].distSq;
+    if (!changed) return;
+    // The lists take the orders held: each record linked to the next, the other link
+    // clear.
+    changed = false;
+    auto relink = [this](size_t from, size_t to, ge_DGDist*& head, int& count, ge_DGDist* ge_DGDist::*link,
+                         ge_DGDist* ge_DGDist::*other) {
+        head = from < to ? terms[from].record : nullptr;
+        for (size_t k = from; k < to; ++k) {
+            ge_DGDist* r = terms[k].record;
+            r->*link = k + 1 < to ? terms[k + 1].record : nullptr;
+            r->*other = nullptr;
+        }
+        count = static_cast<int>(to - from);
+    };
+    relink(0, live, dg->LiveDGDist.head, dg->LiveDGDist.count, &ge_DGDist::liveLink, &ge_DGDist::deadLink);
+    relink(live, terms.size(), dg->DeadDGDist.head, dg->DeadDGDist.count, &ge_DGDist::deadLink, &ge_DGDist::liveLink);
 }
 
 double ge_computeChiralVolError(ge_Disgeom* dg)
@@ -352,7 +412,7 @@ void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, double* x, double& E, d
                              bool ratio)
 {
     ge_LiveTerm* terms = live.terms.data();
-    const size_t count = live.terms.size();
+    const size_t count = live.live;
     disgeomEnergy(dg, nCoord, x, E, grad, [&] {
         return ratio ? distError(dg, nullptr, terms, count, RatioForm())
                      : distError(dg, nullptr, terms, count, DiffForm());
@@ -381,31 +441,10 @@ void ge_setDGDistWeights(ge_Disgeom* dg)
 void ge_updateLiveDGDists(ge_Disgeom* dg)
 {
     GE_ASSERT(dg && dg->DGParam);
-    const int n = ge_sDisgeomDGNode(dg);
-    const ge_DistSqFunc sq = ge_selectDistSqFuncXXX(ge_gDGParamCurDim(dg->DGParam));
-    const double* x = dg->Coord.elements;
-    // Each list is walked once, a moved term unlinked from behind its predecessor and
-    // pushed on the head of the other list.
-    for (ge_DGDist *t = dg->LiveDGDist.head, *prev = nullptr; t;) {
-        ge_DGDist* next = t->liveLink;
-        if (isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
-            dg->LiveDGDist.unlinkAfter(prev, t);
-            ge_aDisgeomDeadDGDist(dg, t);
-        } else {
-            prev = t;
-        }
-        t = next;
-    }
-    for (ge_DGDist *t = dg->DeadDGDist.head, *prev = nullptr; t;) {
-        ge_DGDist* next = t->deadLink;
-        if (!isDead(sq(x + t->node1, x + t->node2, n, boundFloor), t)) {
-            dg->DeadDGDist.unlinkAfter(prev, t);
-            ge_aDisgeomLiveDGDist(dg, t);
-        } else {
-            prev = t;
-        }
-        t = next;
-    }
+    ge_LiveTerms terms;
+    terms.load(dg);
+    terms.update(dg);
+    terms.store(dg);
 }
 
 void ge_makeAllDGDistsLive(ge_Disgeom* dg)

@@ -54,8 +54,8 @@ db_Atom* nodeAtom(ge_Disgeom* dg, int node)
     return dbNode ? db_vNodeAtom(dbNode) : nullptr;
 }
 
-// One minimisation run: the live terms are copied side by side for the evaluations
-// and copied again whenever a periodic check has changed the live list.
+// One minimisation run: the terms are copied side by side for the evaluations and
+// the periodic checks, and go back to the problem's lists before anything reads them.
 struct Run {
     ge_Disgeom* dg;
     bool ratio;
@@ -68,16 +68,29 @@ void runEnergy(void* data, int nCoord, int, double* x, double& E, double* grad)
     ge_computeDisgeomEnergy(run->dg, nCoord, x, E, grad, run->live, run->ratio);
 }
 
-int runProgress(void* data, int iteration, int a, int b, double E, double gr, double* x)
+// The periodic check of a stage: the live terms move on the copies of a run when
+// there is one, else on the lists.
+int stageProgress(ge_Disgeom* dg, int iteration, ge_LiveTerms* live)
+{
+    ge_DGParam* p = dg->DGParam;
+    const int period = p->curPeriod;
+    if (period <= 0 || iteration % period != 0) return 200;
+    if (iteration < 1) return 100;
+    p->curPeriod = std::min(2 * period, 64);
+    dg->DGWeight->dimWeight *= dg->DGWeight->dimWeightGrowth;
+    if (live)
+        live->update(dg);
+    else
+        ge_updateLiveDGDists(dg);
+    if (!ge_tLastDGStage(dg)) return 100;
+    if (live) live->store(dg);
+    return ge_tNDStructureOK(dg, nullptr) ? 300 : 100;
+}
+
+int runProgress(void* data, int iteration, int, int, double, double, double*)
 {
     Run* run = static_cast<Run*>(data);
-    const int answer = ge_stageProgressCallback(run->dg, iteration, a, b, E, gr, x);
-    // Only a periodic check (never the answer at iteration 0) changes the live list.
-    if (answer != 200 && iteration > 0) {
-        run->live.store();
-        run->live.load(run->dg);
-    }
-    return answer;
+    return stageProgress(run->dg, iteration, &run->live);
 }
 
 void minimise(ge_Disgeom* dg, bool ratio, double tol, double gradTol, int& cycles, int nCoord)
@@ -88,7 +101,7 @@ void minimise(ge_Disgeom* dg, bool ratio, double tol, double gradTol, int& cycle
     run.live.load(dg);
     ku_conjugateGradient(&run, runEnergy, runProgress, 1, 10, tol, gradTol, 5.0, 0, cycles, nCoord,
                          dg->Coord.elements, dg->Grad.elements, E, gradOut, status, nEval);
-    run.live.store();
+    run.live.store(dg);
 }
 
 }  // namespace
@@ -111,16 +124,7 @@ void ge_startStageEnergyDiff(ge_Disgeom* dg, int nCoord, double* coords, double*
 
 int ge_stageProgressCallback(void* data, int iteration, int, int, double, double, double*)
 {
-    ge_Disgeom* dg = static_cast<ge_Disgeom*>(data);
-    ge_DGParam* p = dg->DGParam;
-    const int period = p->curPeriod;
-    if (period <= 0 || iteration % period != 0) return 200;
-    if (iteration < 1) return 100;
-    p->curPeriod = std::min(2 * period, 64);
-    dg->DGWeight->dimWeight *= dg->DGWeight->dimWeightGrowth;
-    ge_updateLiveDGDists(dg);
-    if (!ge_tLastDGStage(dg)) return 100;
-    return ge_tNDStructureOK(dg, nullptr) ? 300 : 100;
+    return stageProgress(static_cast<ge_Disgeom*>(data), iteration, nullptr);
 }
 
 void ge_runDGStage(ge_Disgeom* dg, int s)
