@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "geTestSupport.h"
 #include "stops.h"
@@ -108,6 +109,64 @@ TEST(GeEnergy, DeadMarginAndMakeAllLive)
     ge_makeAllDGDistsLive(e.dg());
     EXPECT_EQ(ge_sDisgeomLiveDGDist(e.dg()), 2);
     EXPECT_EQ(ge_sDisgeomDeadDGDist(e.dg()), 0);
+}
+
+// A check pushes each term it moves on the head of the other list in the order it
+// walks them; the copies of a minimisation run move them into the same orders and
+// leave the lists alone until they are stored.
+TEST(GeEnergy, MovedTermsHeadTheOtherListLastMovedFirst)
+{
+    zt::EnergyProblem e(2, 3);
+    for (int k = 0; k < 6; ++k) ge_rDisgeomCoord(e.dg(), k, 0.0);
+    ge_rDisgeomCoord(e.dg(), 1, 2.0);  // s = 4: dead inside [3.25, 4.75], live with lower2 3.26
+    const bool deadAtFour[5] = {true, false, true, false, true};
+    ge_DGDist* t[5];
+    for (int k = 0; k < 5; ++k) {
+        t[k] = e.addDist(0, 1, 1.0, 3.0);
+        t[k]->lower2 = deadAtFour[k] ? 3.25 : 3.26;
+        t[k]->upper2 = 4.75;
+    }
+    auto order = [&](bool live) {
+        std::vector<ge_DGDist*> out;
+        for (ge_DGDist* d = live ? ge_fDisgeomLiveDGDist(e.dg()) : ge_fDisgeomDeadDGDist(e.dg()); d;
+             d = live ? ge_nDisgeomLiveDGDist(e.dg(), d) : ge_nDisgeomDeadDGDist(e.dg(), d))
+            out.push_back(d);
+        return out;
+    };
+    using V = std::vector<ge_DGDist*>;
+    // Added at the head: live t4 .. t0, of which t4, t2 and t0 go dead.
+    ASSERT_EQ(order(true), (V{t[4], t[3], t[2], t[1], t[0]}));
+    for (int viaCopies = 0; viaCopies < 2; ++viaCopies) {
+        ge_rDisgeomCoord(e.dg(), 1, 2.0);
+        ge_LiveTerms copies;
+        copies.load(e.dg());
+        if (viaCopies) {
+            copies.update(e.dg());
+            EXPECT_EQ(copies.live, 2u);
+            EXPECT_EQ(order(true).size(), 5u);  // the lists wait for store
+            copies.store(e.dg());
+        } else {
+            ge_updateLiveDGDists(e.dg());
+        }
+        EXPECT_EQ(order(true), (V{t[3], t[1]})) << viaCopies;
+        EXPECT_EQ(order(false), (V{t[0], t[2], t[4]})) << viaCopies;
+        // Too short for every term: the dead come back, the last moved at the head.
+        ge_rDisgeomCoord(e.dg(), 1, 1.0);
+        copies.load(e.dg());
+        copies.update(e.dg());
+        copies.store(e.dg());
+        EXPECT_EQ(order(true), (V{t[4], t[2], t[0], t[3], t[1]})) << viaCopies;
+        EXPECT_EQ(ge_sDisgeomLiveDGDist(e.dg()), 5);
+        EXPECT_EQ(ge_fDisgeomDeadDGDist(e.dg()), nullptr);
+        EXPECT_EQ(ge_sDisgeomDeadDGDist(e.dg()), 0);
+        // Back to the start for the other way.
+        for (ge_DGDist* d = ge_fDisgeomLiveDGDist(e.dg()); d;) {
+            ge_DGDist* next = ge_nDisgeomLiveDGDist(e.dg(), d);
+            ge_dDisgeomLiveDGDist(e.dg(), d);
+            d = next;
+        }
+        for (int k = 0; k < 5; ++k) ge_aDisgeomLiveDGDist(e.dg(), t[k]);
+    }
 }
 
 TEST(GeEnergy, StageWeightsByDistanceType)
