@@ -77,6 +77,9 @@ struct ge_LiveTerms {
     std::vector<ge_LiveTerm> terms;
     size_t live = 0;
     void load(const ge_Disgeom* dg);
+    // Every term live and weighted for the current stage (the weights also go to the
+    // records), as ge_makeAllDGDistsLive and ge_setDGDistWeights leave them.
+    void loadStage(ge_Disgeom* dg);
     void update(const ge_Disgeom* dg);
     void store(ge_Disgeom* dg);
 

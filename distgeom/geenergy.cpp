@@ -173,6 +173,9 @@ double volError(ge_Disgeom* dg, ge_DGVol* first, ge_DGVol* (*next)(const ge_Disg
     return E;
 }
 
+// The weight of a term in a stage by its width class: bonds, angles, the rest 1.
+double stageWeight(const ge_DGDist* t, double w12, double w13) { return t->type == 0 ? w12 : t->type == 1 ? w13 : 1.0; }
+
 // Well inside its bounds, a term is set aside until a periodic check finds it near them.
 bool isDead(double s, const ge_LiveTerm& t) { return t.lower2 + deadMargin <= s && s <= t.upper2 - deadMargin; }
 
@@ -243,6 +246,25 @@ void ge_LiveTerms::load(const ge_Disgeom* dg)
     live = terms.size();
     for (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg); t; t = t->deadLink) copy(t);
     changed = false;
+}
+
+void ge_LiveTerms::loadStage(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg && dg->DGParam && dg->DGWeight);
+    const int s = dg->DGParam->curStage;
+    const double w12 = dg->DGWeight->Dist12.at(s), w13 = dg->DGWeight->Dist13.at(s);
+    terms.clear();
+    terms.reserve(static_cast<size_t>(dg->LiveDGDist.count) + static_cast<size_t>(dg->DeadDGDist.count));
+    auto copy = [&](ge_DGDist* t) {
+        t->weight = stageWeight(t, w12, w13);
+        terms.push_back(ge_LiveTerm{t->node1, t->node2, t->lower2, t->upper2, t->weight, t->distSq, t});
+    };
+    // The order ge_makeAllDGDistsLive leaves: the dead terms, last first, before the live.
+    for (ge_DGDist* t = ge_fDisgeomDeadDGDist(dg); t; t = t->deadLink) copy(t);
+    std::reverse(terms.begin(), terms.end());
+    for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = t->liveLink) copy(t);
+    live = terms.size();
+    changed = dg->DeadDGDist.count > 0;
 }
 
 void ge_LiveTerms::update(const ge_Disgeom* dg)
@@ -435,7 +457,7 @@ void ge_setDGDistWeights(ge_Disgeom* dg)
     const int s = dg->DGParam->curStage;
     const double w12 = dg->DGWeight->Dist12.at(s), w13 = dg->DGWeight->Dist13.at(s);
     for (ge_DGDist* t = ge_fDisgeomLiveDGDist(dg); t; t = ge_nDisgeomLiveDGDist(dg, t))
-        t->weight = t->type == 0 ? w12 : t->type == 1 ? w13 : 1.0;
+        t->weight = stageWeight(t, w12, w13);
 }
 
 void ge_updateLiveDGDists(ge_Disgeom* dg)

@@ -54,12 +54,12 @@ db_Atom* nodeAtom(ge_Disgeom* dg, int node)
     return dbNode ? db_vNodeAtom(dbNode) : nullptr;
 }
 
-// One minimisation run: the terms are copied side by side for the evaluations and
-// the periodic checks, and go back to the problem's lists before anything reads them.
+// One minimisation run: the evaluations and the periodic checks work on the copies of
+// the terms, which go back to the problem's lists before anything reads them.
 struct Run {
     ge_Disgeom* dg;
     bool ratio;
-    ge_LiveTerms live;
+    ge_LiveTerms& live;
 };
 
 void runEnergy(void* data, int nCoord, int, double* x, double& E, double* grad)
@@ -93,12 +93,11 @@ int runProgress(void* data, int iteration, int, int, double, double, double*)
     return stageProgress(run->dg, iteration, &run->live);
 }
 
-void minimise(ge_Disgeom* dg, bool ratio, double tol, double gradTol, int& cycles, int nCoord)
+void minimise(ge_Disgeom* dg, ge_LiveTerms& live, bool ratio, double tol, double gradTol, int& cycles, int nCoord)
 {
     double E = 0.0, gradOut = 0.0;
     int status = 0, nEval = 0;
-    Run run{dg, ratio, {}};
-    run.live.load(dg);
+    Run run{dg, ratio, live};
     ku_conjugateGradient(&run, runEnergy, runProgress, 1, 10, tol, gradTol, 5.0, 0, cycles, nCoord,
                          dg->Coord.elements, dg->Grad.elements, E, gradOut, status, nEval);
     run.live.store(dg);
@@ -134,28 +133,39 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
     p->curPeriod = p->period;
     p->curStage = s;
     dg->DGWeight->dimWeight = dg->DGWeight->dimWeightStart;
-    ge_makeAllDGDistsLive(dg);
-    ge_setDGDistWeights(dg);
+    // Every term live and weighted for the stage, copied once for all its runs; the copies
+    // stay in step with the lists from one run to the next.
+    ge_LiveTerms live;
+    live.loadStage(dg);
     const int nCoord = p->curDim * ge_sDisgeomDGNode(dg);
     GE_ASSERT(nCoord <= dg->Coord.dim && nCoord <= dg->Grad.dim);
     const double deltaF = p->DeltaF.at(s);
     double E = 0.0;
+    // The start energy of a problem with a pole is measured on the lists, which it
+    // leaves with new squared distances: the copies are taken again after it.
+    auto start = [&](bool ratio) {
+        if (!ge_fDisgeomPole(dg)) return;
+        live.store(dg);
+        (ratio ? ge_startStageEnergyRatio : ge_startStageEnergyDiff)(dg, nCoord, dg->Coord.elements,
+                                                                     dg->Grad.elements, E);
+        live.load(dg);
+    };
     if (p->targetDim > 2 && ge_tLastDGStage(dg)) {
-        ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+        start(true);
         activatePole(dg);
         int budget = std::max(p->Cycles.at(s) / 2, 1);
-        minimise(dg, true, deltaF, 1.0, budget, nCoord);
+        minimise(dg, live, true, deltaF, 1.0, budget, nCoord);
         int rest = p->Cycles.at(s) - budget;
         if (rest > 0) {
-            ge_startStageEnergyDiff(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+            start(false);
             activatePole(dg);
-            minimise(dg, false, deltaF, deltaF, rest, nCoord);
+            minimise(dg, live, false, deltaF, deltaF, rest, nCoord);
         }
     } else {
-        ge_startStageEnergyRatio(dg, nCoord, dg->Coord.elements, dg->Grad.elements, E);
+        start(true);
         activatePole(dg);
         int cycles = p->Cycles.at(s);
-        minimise(dg, true, deltaF, deltaF, cycles, nCoord);
+        minimise(dg, live, true, deltaF, deltaF, cycles, nCoord);
         // The last stage of a 2D layout squeezes the extra coordinate by a dimension
         // weight that grows only at the periodic checks; a run that settles before the
         // weight is strong enough goes on, with a stronger weight, for what is left of
@@ -165,7 +175,7 @@ void ge_runDGStage(ge_Disgeom* dg, int s)
                ge_computeMaxDimError(dg) > dg->DGError->maxDimError) {
             dg->DGWeight->dimWeight *= dg->DGWeight->dimWeightGrowth;
             int more = left;
-            minimise(dg, true, deltaF, deltaF, more, nCoord);
+            minimise(dg, live, true, deltaF, deltaF, more, nCoord);
             left -= std::max(more, 1);
         }
     }
