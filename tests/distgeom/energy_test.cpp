@@ -2,6 +2,7 @@
 // coincident points, bounds and dead margins, and the energy print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,6 +168,54 @@ TEST(GeEnergy, MovedTermsHeadTheOtherListLastMovedFirst)
         }
         for (int k = 0; k < 5; ++k) ge_aDisgeomLiveDGDist(e.dg(), t[k]);
     }
+}
+
+// The copies a stage starts from: every term live and weighted for the stage, in the
+// order the lists take when the dead are made live.
+TEST(GeEnergy, StageCopiesMakeEveryTermLiveInTheListsOrder)
+{
+    auto build = [](zt::EnergyProblem& e, std::vector<ge_DGDist*>& t) {
+        for (int k = 0; k < 6; ++k) ge_rDisgeomCoord(e.dg(), k, 0.0);
+        ge_rDisgeomCoord(e.dg(), 1, 2.0);
+        for (int k = 0; k < 5; ++k) {
+            t.push_back(e.addDist(0, 1, 1.0, 3.0));
+            t[k]->lower2 = k % 2 ? 3.26 : 3.25;  // the even ones go dead at s = 4
+            t[k]->upper2 = 4.75;
+            t[k]->type = k % 3;
+        }
+        e.dg()->DGWeight->Dist12.at(0) = 10.0;
+        e.dg()->DGWeight->Dist13.at(0) = 5.0;
+        ge_updateLiveDGDists(e.dg());
+    };
+    zt::EnergyProblem byLists(2, 3), byCopies(2, 3);
+    std::vector<ge_DGDist*> a, b;
+    build(byLists, a);
+    build(byCopies, b);
+    ASSERT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 3);
+    ge_makeAllDGDistsLive(byLists.dg());
+    ge_setDGDistWeights(byLists.dg());
+    ge_LiveTerms copies;
+    copies.loadStage(byCopies.dg());
+    EXPECT_EQ(copies.live, 5u);
+    copies.store(byCopies.dg());
+    EXPECT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 0);
+    EXPECT_EQ(ge_fDisgeomDeadDGDist(byCopies.dg()), nullptr);
+    ge_DGDist* p = ge_fDisgeomLiveDGDist(byLists.dg());
+    ge_DGDist* q = ge_fDisgeomLiveDGDist(byCopies.dg());
+    size_t k = 0;
+    for (; p && q; p = ge_nDisgeomLiveDGDist(byLists.dg(), p), q = ge_nDisgeomLiveDGDist(byCopies.dg(), q), ++k) {
+        const size_t i = static_cast<size_t>(std::find(a.begin(), a.end(), p) - a.begin());
+        EXPECT_EQ(q, b[i]) << k;
+        EXPECT_EQ(q->weight, p->weight) << k;
+        EXPECT_EQ(copies.terms[k].record, q);
+        EXPECT_EQ(copies.terms[k].weight, q->weight);
+    }
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(q, nullptr);
+    EXPECT_EQ(k, 5u);
+    EXPECT_EQ(b[0]->weight, 10.0);
+    EXPECT_EQ(b[1]->weight, 5.0);
+    EXPECT_EQ(b[2]->weight, 1.0);
 }
 
 TEST(GeEnergy, StageWeightsByDistanceType)
