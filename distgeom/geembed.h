@@ -80,6 +80,9 @@ struct ge_LiveTerms {
     // Every term live and weighted for the current stage (the weights also go to the
     // records), as ge_makeAllDGDistsLive and ge_setDGDistWeights leave them.
     void loadStage(ge_Disgeom* dg);
+    // The same from copies in step with the lists (as store leaves them), without
+    // walking the lists.
+    void restage(ge_Disgeom* dg);
     void update(const ge_Disgeom* dg);
     void store(ge_Disgeom* dg);
 
@@ -96,7 +99,9 @@ void ge_computeDisgeomEnergy(ge_Disgeom* dg, int nCoord, double* x, double& E, d
 
 // ---- staged optimisation and repair -----------------------------------------------------
 
-void ge_runDGStage(ge_Disgeom* dg, int stage);
+// One stage; `live` holds copies in step with the lists, or with `fresh` nothing yet,
+// and is left in step.
+void ge_runDGStage(ge_Disgeom* dg, int stage, ge_LiveTerms& live, bool fresh);
 // 200 continue, 100 continue (iteration 0 and periodic checks that do not stop), 300 stop.
 int ge_stageProgressCallback(void* dg, int iteration, int nCoord, int evaluations, double E, double gradRms,
                              double* x);

@@ -267,6 +267,24 @@ void ge_LiveTerms::loadStage(ge_Disgeom* dg)
     changed = dg->DeadDGDist.count > 0;
 }
 
+void ge_LiveTerms::restage(ge_Disgeom* dg)
+{
+    GE_ASSERT(dg && dg->DGParam && dg->DGWeight);
+    GE_ASSERT(terms.size() == static_cast<size_t>(dg->LiveDGDist.count) + static_cast<size_t>(dg->DeadDGDist.count));
+    const int s = dg->DGParam->curStage;
+    const double w12 = dg->DGWeight->Dist12.at(s), w13 = dg->DGWeight->Dist13.at(s);
+    ge_LiveTerm* a = terms.data();
+    const size_t total = terms.size();
+    if (live < total) changed = true;
+    std::reverse(a + live, a + total);
+    std::rotate(a, a + live, a + total);
+    live = total;
+    for (size_t k = 0; k < total; ++k) {
+        ge_DGDist* r = a[k].record;
+        a[k].weight = r->weight = stageWeight(r, w12, w13);
+    }
+}
+
 void ge_LiveTerms::update(const ge_Disgeom* dg)
 {
     GE_ASSERT(dg && dg->DGParam);
@@ -308,10 +326,12 @@ void ge_LiveTerms::update(const ge_Disgeom* dg)
 
 void ge_LiveTerms::store(ge_Disgeom* dg)
 {
-    for (size_t k = 0; k < live; ++k) terms[k].record->distSq = terms[k].distSq;
-    if (!changed) return;
+    if (!changed) {
+        for (size_t k = 0; k < live; ++k) terms[k].record->distSq = terms[k].distSq;
+        return;
+    }
     // The lists take the orders held: each record linked to the next, the other link
-    // clear.
+    // clear; a term set aside keeps the squared distance it was last measured at.
     changed = false;
     auto relink = [this](size_t from, size_t to, ge_DGDist*& head, int& count, ge_DGDist* ge_DGDist::*link,
                          ge_DGDist* ge_DGDist::*other) {
@@ -320,6 +340,7 @@ void ge_LiveTerms::store(ge_Disgeom* dg)
             ge_DGDist* r = terms[k].record;
             r->*link = k + 1 < to ? terms[k + 1].record : nullptr;
             r->*other = nullptr;
+            r->distSq = terms[k].distSq;
         }
         count = static_cast<int>(to - from);
     };

@@ -126,17 +126,19 @@ int ge_stageProgressCallback(void* data, int iteration, int, int, double, double
     return stageProgress(static_cast<ge_Disgeom*>(data), iteration, nullptr);
 }
 
-void ge_runDGStage(ge_Disgeom* dg, int s)
+void ge_runDGStage(ge_Disgeom* dg, int s, ge_LiveTerms& live, bool fresh)
 {
     GE_ASSERT(dg && dg->DGParam && dg->DGWeight);
     ge_DGParam* p = dg->DGParam;
     p->curPeriod = p->period;
     p->curStage = s;
     dg->DGWeight->dimWeight = dg->DGWeight->dimWeightStart;
-    // Every term live and weighted for the stage, copied once for all its runs; the copies
-    // stay in step with the lists from one run to the next.
-    ge_LiveTerms live;
-    live.loadStage(dg);
+    // Every term live and weighted for the stage; the copies stay in step with the lists
+    // from one run to the next.
+    if (fresh)
+        live.loadStage(dg);
+    else
+        live.restage(dg);
     const int nCoord = p->curDim * ge_sDisgeomDGNode(dg);
     GE_ASSERT(nCoord <= dg->Coord.dim && nCoord <= dg->Grad.dim);
     const double deltaF = p->DeltaF.at(s);
@@ -297,12 +299,14 @@ void ge_optimizeTrialStructure(ge_Disgeom* dg)
     GE_ASSERT(dg && dg->DGParam);
     ge_DGParam* p = dg->DGParam;
     p->curDim = p->embedDim;
+    // One copy of the terms serves every stage; between stages only coordinates move.
+    ge_LiveTerms live;
     for (int s = 0; s < p->nStages; ++s) {
         if (s == p->nStages - 1 && p->targetDim == 3) {
             p->curDim = p->targetDim;
             ge_repairTrialStructure(dg);
         }
-        ge_runDGStage(dg, s);
+        ge_runDGStage(dg, s, live, s == 0);
     }
     if (p->targetDim != 3) {
         // No earlier stage of a 2D layout penalises the extra coordinate, so the last
@@ -312,7 +316,7 @@ void ge_optimizeTrialStructure(ge_Disgeom* dg)
         ge_fixStraightAngles2D(dg);
         return;
     }
-    if (ge_repairTrialStructure(dg)) ge_runDGStage(dg, p->nStages - 1);
+    if (ge_repairTrialStructure(dg)) ge_runDGStage(dg, p->nStages - 1, live, p->nStages < 1);
 }
 
 namespace {

@@ -171,7 +171,8 @@ TEST(GeEnergy, MovedTermsHeadTheOtherListLastMovedFirst)
 }
 
 // The copies a stage starts from: every term live and weighted for the stage, in the
-// order the lists take when the dead are made live.
+// order the lists take when the dead are made live, whether taken from the lists or
+// from copies in step with them.
 TEST(GeEnergy, StageCopiesMakeEveryTermLiveInTheListsOrder)
 {
     auto build = [](zt::EnergyProblem& e, std::vector<ge_DGDist*>& t) {
@@ -187,35 +188,43 @@ TEST(GeEnergy, StageCopiesMakeEveryTermLiveInTheListsOrder)
         e.dg()->DGWeight->Dist13.at(0) = 5.0;
         ge_updateLiveDGDists(e.dg());
     };
-    zt::EnergyProblem byLists(2, 3), byCopies(2, 3);
-    std::vector<ge_DGDist*> a, b;
-    build(byLists, a);
-    build(byCopies, b);
-    ASSERT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 3);
-    ge_makeAllDGDistsLive(byLists.dg());
-    ge_setDGDistWeights(byLists.dg());
-    ge_LiveTerms copies;
-    copies.loadStage(byCopies.dg());
-    EXPECT_EQ(copies.live, 5u);
-    copies.store(byCopies.dg());
-    EXPECT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 0);
-    EXPECT_EQ(ge_fDisgeomDeadDGDist(byCopies.dg()), nullptr);
-    ge_DGDist* p = ge_fDisgeomLiveDGDist(byLists.dg());
-    ge_DGDist* q = ge_fDisgeomLiveDGDist(byCopies.dg());
-    size_t k = 0;
-    for (; p && q; p = ge_nDisgeomLiveDGDist(byLists.dg(), p), q = ge_nDisgeomLiveDGDist(byCopies.dg(), q), ++k) {
-        const size_t i = static_cast<size_t>(std::find(a.begin(), a.end(), p) - a.begin());
-        EXPECT_EQ(q, b[i]) << k;
-        EXPECT_EQ(q->weight, p->weight) << k;
-        EXPECT_EQ(copies.terms[k].record, q);
-        EXPECT_EQ(copies.terms[k].weight, q->weight);
+    for (bool fromCopies : {false, true}) {
+        zt::EnergyProblem byLists(2, 3), byCopies(2, 3);
+        std::vector<ge_DGDist*> a, b;
+        build(byLists, a);
+        build(byCopies, b);
+        ASSERT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 3);
+        ge_makeAllDGDistsLive(byLists.dg());
+        ge_setDGDistWeights(byLists.dg());
+        ge_LiveTerms copies;
+        if (fromCopies) {
+            copies.load(byCopies.dg());
+            copies.restage(byCopies.dg());
+        } else {
+            copies.loadStage(byCopies.dg());
+        }
+        EXPECT_EQ(copies.live, 5u);
+        copies.store(byCopies.dg());
+        EXPECT_EQ(ge_sDisgeomDeadDGDist(byCopies.dg()), 0);
+        EXPECT_EQ(ge_fDisgeomDeadDGDist(byCopies.dg()), nullptr);
+        ge_DGDist* p = ge_fDisgeomLiveDGDist(byLists.dg());
+        ge_DGDist* q = ge_fDisgeomLiveDGDist(byCopies.dg());
+        size_t k = 0;
+        for (; p && q;
+             p = ge_nDisgeomLiveDGDist(byLists.dg(), p), q = ge_nDisgeomLiveDGDist(byCopies.dg(), q), ++k) {
+            const size_t i = static_cast<size_t>(std::find(a.begin(), a.end(), p) - a.begin());
+            EXPECT_EQ(q, b[i]) << k;
+            EXPECT_EQ(q->weight, p->weight) << k;
+            EXPECT_EQ(copies.terms[k].record, q);
+            EXPECT_EQ(copies.terms[k].weight, q->weight);
+        }
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(q, nullptr);
+        EXPECT_EQ(k, 5u);
+        EXPECT_EQ(b[0]->weight, 10.0);
+        EXPECT_EQ(b[1]->weight, 5.0);
+        EXPECT_EQ(b[2]->weight, 1.0);
     }
-    EXPECT_EQ(p, nullptr);
-    EXPECT_EQ(q, nullptr);
-    EXPECT_EQ(k, 5u);
-    EXPECT_EQ(b[0]->weight, 10.0);
-    EXPECT_EQ(b[1]->weight, 5.0);
-    EXPECT_EQ(b[2]->weight, 1.0);
 }
 
 TEST(GeEnergy, StageWeightsByDistanceType)
